@@ -1,0 +1,88 @@
+// Failures as values: Result<T> holds either a value or an Error.
+//
+// An Error carries the fixed text that callers may show (for example "Unable to
+// parse OTDR file") and, separately, a detail and byte offset meant only for
+// diagnostics. No exception crosses a module boundary; functions that can fail
+// return Result and callers test it, return early and add context.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace traceloom {
+
+class Error {
+ public:
+  static constexpr std::size_t kNoOffset = std::numeric_limits<std::size_t>::max();
+
+  explicit Error(std::string message, std::string detail = {}, std::size_t offset = kNoOffset)
+      : message_(std::move(message)), detail_(std::move(detail)), offset_(offset) {}
+
+  // The text meant for the caller's user.
+  const std::string& message() const { return message_; }
+  // What went wrong, for diagnostics only.
+  const std::string& detail() const { return detail_; }
+  // Byte position of the fault in the input, or kNoOffset.
+  std::size_t offset() const { return offset_; }
+
+  // Prefixes the detail with where the fault was met ("key events: comment").
+  Error with_context(const std::string& context) && {
+    detail_ = detail_.empty() ? context : context + ": " + detail_;
+    return std::move(*this);
+  }
+
+ private:
+  std::string message_;
+  std::string detail_;
+  std::size_t offset_;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool has_value() const { return state_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  const Error& error() const& { return std::get<1>(state_); }
+  Error&& error() && { return std::get<1>(std::move(state_)); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// Success carries no value.
+struct Ok {};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Ok) {}  // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+
+  bool has_value() const { return !failed_; }
+  explicit operator bool() const { return has_value(); }
+  const Error& error() const& { return error_; }
+  Error&& error() && { return std::move(error_); }
+
+ private:
+  Error error_{""};
+  bool failed_ = false;
+};
+
+}  // namespace traceloom
