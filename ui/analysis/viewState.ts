@@ -1,0 +1,80 @@
+// State of the analysis view shared by its components and the report: the interaction mode,
+// the pending marker and the mounted chart, with the view actions that change them.
+import { ref, type Ref } from 'vue'
+import { useFilesStore } from '../store/files'
+import { markerFromPending, newPendingMarker, type PendingMarker } from './markers'
+
+export type InteractionMode = 'none' | 'cursor' | 'marker'
+export type PlacingMode = Exclude<InteractionMode, 'none'>
+
+const interactionMode = ref<InteractionMode>('none')
+const pendingMarker = ref<PendingMarker | null>(null)
+// The mounted vue-echarts component; it exposes the chart instance's methods
+// (convertFromPixel, dispatchAction, getDataURL, resize, ...).
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+const chartRef: Ref<any | null> = ref(null)
+
+// Pressing the button of the mode already on switches it off; any other press switches to it.
+export function nextInteractionMode(current: InteractionMode, pressed: PlacingMode): InteractionMode {
+  return current === pressed ? 'none' : pressed
+}
+
+function toggleInteractionMode(mode: PlacingMode): void {
+  interactionMode.value = nextInteractionMode(interactionMode.value, mode)
+  if (interactionMode.value !== 'marker') pendingMarker.value = null
+}
+
+function handleChartDistance(metres: number): void {
+  const files = useFilesStore()
+  const path = files.currentFile
+  if (path == null) return
+  if (interactionMode.value === 'cursor') {
+    files.addCursor(path, metres)
+  } else if (interactionMode.value === 'marker') {
+    pendingMarker.value = newPendingMarker(metres)
+  }
+}
+
+function fitTraces(): void {
+  try {
+    chartRef.value?.dispatchAction({ type: 'restore' })
+  } catch {
+    // A chart that is being replaced may refuse the action; the next rebuild shows full zoom anyway.
+  }
+}
+
+// One saved marker per visit to marker mode.
+function saveMarker(nowMs: number = Date.now()): void {
+  const files = useFilesStore()
+  const path = files.currentFile
+  const pending = pendingMarker.value
+  if (pending == null || path == null) return
+  files.addMarker(path, markerFromPending(pending, nowMs))
+  pendingMarker.value = null
+  interactionMode.value = 'none'
+}
+
+function cancelMarker(): void {
+  pendingMarker.value = null
+  interactionMode.value = 'none'
+}
+
+// A pending marker belongs to the file it was opened on; cursor mode carries over.
+function currentFileChanged(): void {
+  pendingMarker.value = null
+  if (interactionMode.value === 'marker') interactionMode.value = 'none'
+}
+
+export function useAnalysisView() {
+  return {
+    interactionMode,
+    pendingMarker,
+    chartRef,
+    toggleInteractionMode,
+    handleChartDistance,
+    fitTraces,
+    saveMarker,
+    cancelMarker,
+    currentFileChanged,
+  }
+}
