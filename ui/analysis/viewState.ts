@@ -2,6 +2,7 @@
 // the pending marker and the mounted chart, with the view actions that change them.
 import { ref, type Ref } from 'vue'
 import { useFilesStore } from '../store/files'
+import { placeableDistance } from './chartClick'
 import { markerFromPending, newPendingMarker, type PendingMarker } from './markers'
 
 export type InteractionMode = 'none' | 'cursor' | 'marker'
@@ -11,7 +12,6 @@ const interactionMode = ref<InteractionMode>('none')
 const pendingMarker = ref<PendingMarker | null>(null)
 // The mounted vue-echarts component; it exposes the chart instance's methods
 // (convertFromPixel, dispatchAction, getDataURL, resize, ...).
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 const chartRef: Ref<any | null> = ref(null)
 
 // Pressing the button of the mode already on switches it off; any other press switches to it.
@@ -33,6 +33,16 @@ function handleChartDistance(metres: number): void {
   } else if (interactionMode.value === 'marker') {
     pendingMarker.value = newPendingMarker(metres)
   }
+}
+
+// Runs in the capture phase, before the chart sees the click; the chart still gets it after.
+function onChartClick(event: MouseEvent): void {
+  if (interactionMode.value === 'none') return
+  const chart = chartRef.value?.chart
+  const root: unknown = chart?.getDom()
+  if (chart == null || !(root instanceof Element)) return
+  const metres = placeableDistance(chart, root, event)
+  if (metres != null) handleChartDistance(metres)
 }
 
 function fitTraces(): void {
@@ -72,6 +82,7 @@ export function useAnalysisView() {
     chartRef,
     toggleInteractionMode,
     handleChartDistance,
+    onChartClick,
     fitTraces,
     saveMarker,
     cancelMarker,

@@ -1,0 +1,154 @@
+// The trace chart's option, rebuilt whole from the store on every change: one line series per
+// trace in view, and on the current file's trace its event, marker and cursor lines and the
+// bands between neighbouring cursors.
+import type { Cursor, Marker, SORFile } from '../store/types'
+import { useFilesStore } from '../store/files'
+import {
+  convertDistance,
+  cursorColour,
+  displayGraph,
+  eventDistanceMetres,
+  formatNumber,
+  traceLabel,
+  viewedFiles,
+  visibleKeyEvents,
+} from './format'
+import { markerLineName } from './markers'
+
+const markerColour = '#d6336c'
+const bandColour = 'rgba(100, 100, 200, 0.12)'
+
+export interface MarkLineItem {
+  xAxis: number
+  name?: string
+  lineStyle?: { type: 'dashed' | 'solid'; color: string; width: number }
+  label?: { show: true; formatter: string; color: string; fontWeight: 'bold'; position?: 'insideEndTop' }
+}
+
+export type Band = [{ xAxis: number }, { xAxis: number }]
+
+// Event lines stand at each event's marker location 2, the instrument's own event mark; the
+// event table uses the propagation time, so the two need not coincide.
+export function eventLines(record: SORFile | null | undefined): MarkLineItem[] {
+  const keyEvents = record?.key_events
+  if (record == null || keyEvents == null) return []
+  return [...visibleKeyEvents(record), keyEvents.last_key_event].map((event) => ({
+    xAxis: eventDistanceMetres(record, event.marker_location_2),
+  }))
+}
+
+export function markerLines(markers: readonly Marker[]): MarkLineItem[] {
+  return markers.map((marker) => {
+    const name = markerLineName(marker)
+    return {
+      xAxis: marker.distance_m,
+      name,
+      lineStyle: { type: 'dashed', color: markerColour, width: 2 },
+      label: { show: true, formatter: name, color: markerColour, fontWeight: 'bold' },
+    }
+  })
+}
+
+export function cursorLines(cursors: readonly Cursor[]): MarkLineItem[] {
+  return cursors.map((cursor) => {
+    const color = cursorColour(cursor.label)
+    return {
+      xAxis: cursor.distance_m,
+      name: cursor.label,
+      lineStyle: { type: 'solid', color, width: 2 },
+      label: { show: true, formatter: cursor.label, color, fontWeight: 'bold', position: 'insideEndTop' },
+    }
+  })
+}
+
+export function cursorBands(cursors: readonly Cursor[]): Band[] {
+  const distances = cursors.map((cursor) => cursor.distance_m).sort((a, b) => a - b)
+  return distances.slice(1).map((to, i) => [{ xAxis: distances[i] }, { xAxis: to }])
+}
+
+interface TraceDecorations {
+  lines: MarkLineItem[]
+  bands: Band[]
+}
+
+function traceSeries(path: string, isCurrent: boolean, decorations: TraceDecorations) {
+  return {
+    name: traceLabel(path),
+    type: 'line' as const,
+    data: displayGraph(path),
+    symbol: 'none',
+    smooth: false,
+    sampling: 'lttb' as const,
+    lineStyle: { width: isCurrent ? 2 : 1 },
+    ...(decorations.lines.length > 0 && {
+      markLine: { symbol: ['none', 'none'], label: { show: false }, data: decorations.lines },
+    }),
+    ...(decorations.bands.length > 0 && {
+      markArea: { itemStyle: { color: bandColour }, data: decorations.bands },
+    }),
+    animation: false,
+  }
+}
+
+export function chartOption() {
+  const files = useFilesStore()
+  const paths = viewedFiles()
+  if (paths.length === 0) return {}
+
+  const unit = files.distanceUnit
+  // The tick formatter runs later inside the chart, out of sight of whoever tracks what this
+  // function reads; reading the grouping switch here makes a change of it rebuild the option.
+  void files.useThousandsSeparator
+  const comparing = files.isComparing
+  const several = paths.length > 1
+  const cursors = files.currentCursors
+  const current: TraceDecorations = {
+    lines: [
+      ...(comparing ? [] : eventLines(files.currentData)),
+      ...markerLines(files.currentMarkers),
+      ...cursorLines(cursors),
+    ],
+    bands: cursorBands(cursors),
+  }
+  const bare: TraceDecorations = { lines: [], bands: [] }
+
+  const series = paths
+    .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.get(path)?.graph != null)
+    .map((path) => {
+      const isCurrent = path === files.currentFile
+      return traceSeries(path, isCurrent, isCurrent ? current : bare)
+    })
+
+  return {
+    legend: { show: several, type: 'scroll', top: 0, left: 0, right: 90 },
+    tooltip: { trigger: 'axis', axisPointer: { type: 'cross' } },
+    toolbox: {
+      feature: {
+        dataZoom: { title: { zoom: 'Box zoom', back: 'Undo zoom' } },
+        restore: { title: 'Reset zoom' },
+      },
+      right: 10,
+      top: 0,
+    },
+    dataZoom: [
+      { id: 'dataZoomX', type: 'slider', xAxisIndex: [0], filterMode: 'filter' },
+      { id: 'dataZoomY', type: 'slider', yAxisIndex: [0], filterMode: 'empty' },
+    ],
+    grid: { top: several ? 40 : 35, bottom: 65, right: 65 },
+    xAxis: {
+      type: 'value',
+      name: `Distance (${unit})`,
+      axisLabel: {
+        formatter: (metres: number) => formatNumber(convertDistance(metres, unit), 0),
+      },
+    },
+    yAxis: {
+      type: 'value',
+      name: files.unitDbm ? 'dBm' : 'dB',
+      nameLocation: 'middle',
+      nameGap: 35,
+      nameRotate: 90,
+    },
+    series,
+  }
+}
