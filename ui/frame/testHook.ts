@@ -1,0 +1,35 @@
+import { messageHandler, post } from '../bridge/webkit'
+import type { OpenDialogResult } from '../bridge'
+import type { FilesStore } from '../store/files'
+
+/** What end-to-end tests reach through `window.__traceloom`. */
+export interface TestHook {
+  store: FilesStore
+  /** The next open dialog returns `result` without being shown. */
+  answerNextOpenDialog(result: OpenDialogResult): Promise<void>
+  /** The next save dialog returns `result` without being shown. */
+  answerNextSaveDialog(result: string | null): Promise<void>
+  /** Prints the page through the web view's real print operation to a PDF file. */
+  printToPdf(path: string): Promise<void>
+}
+
+declare global {
+  interface Window {
+    __traceloom?: TestHook
+  }
+}
+
+async function automation(request: Record<string, unknown>): Promise<void> {
+  await post<null>('automation', request)
+}
+
+/** Installs the hook only when the shell was started for automation. */
+export function installTestHook(store: FilesStore): void {
+  if (!messageHandler('automation')) return
+  window.__traceloom = {
+    store,
+    answerNextOpenDialog: (result) => automation({ op: 'answerNextDialog', kind: 'open', result }),
+    answerNextSaveDialog: (result) => automation({ op: 'answerNextDialog', kind: 'save', result }),
+    printToPdf: (path) => automation({ op: 'printToPdf', path }),
+  }
+}
