@@ -1,0 +1,312 @@
+import { defineStore } from 'pinia'
+import { computed, markRaw, ref } from 'vue'
+import { errorText, invoke } from '../bridge'
+import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
+import { findDuplicate, traceFingerprint } from './fingerprint'
+import type { Annotations, Cursor, DistanceUnit, Marker, OtdrDataSummary, SORFile } from './types'
+
+export const DEFAULT_LOSS_THRESHOLD_DB = 0.05
+export const DEFAULT_REFLECTANCE_THRESHOLD_DB = -65
+export const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
+
+/** The stored annotations of a file as `load_annotations` answers them. */
+type LoadedAnnotations = Partial<Annotations> | null
+
+/**
+ * The page's single store: open files with their records, summaries and annotations,
+ * the current file, the comparison, the view settings, load errors and duplicate findings.
+ *
+ * Command results arrive later, in any order; each is applied in one synchronous step,
+ * so views see all of a result's changes or none.
+ */
+export const useFilesStore = defineStore('files', () => {
+  const openFiles = ref(new Set<string>())
+  const files = ref(new Map<string, SORFile>())
+  const currentFile = ref<string | null>(null)
+  const summaryData = ref(new Map<string, OtdrDataSummary>())
+  const selectedForCompare = ref(new Set<string>())
+  const markers = ref(new Map<string, Marker[]>())
+  const cursors = ref(new Map<string, Cursor[]>())
+  const distanceUnit = ref<DistanceUnit>('m')
+  const lossThresholdDb = ref(DEFAULT_LOSS_THRESHOLD_DB)
+  const reflectanceThresholdDb = ref(DEFAULT_REFLECTANCE_THRESHOLD_DB)
+  const endOfFiberThresholdDb = ref(DEFAULT_END_OF_FIBER_THRESHOLD_DB)
+  const useThousandsSeparator = ref(true)
+  const unitDbm = ref(false)
+  const launchPowers = ref(new Map<string, number>())
+  const hiddenTraces = ref(new Set<string>())
+  const traceHashes = ref(new Map<string, string>())
+  const duplicates = ref(new Map<string, string>())
+  const loadErrors = ref(new Map<string, string>())
+
+  // Each open (and each close) gives the path a new generation; a result from an older
+  // generation belongs to a file that has since been closed or reopened and is dropped,
+  // so a closed file leaves nothing behind, whatever was still in flight.
+  const generations = new Map<string, number>()
+  let lastGeneration = 0
+  // Files whose sidecar could not be read: writing would replace what the user saved
+  // before with only what was added since, so their changes stay in memory.
+  const unreadableSidecars = new Set<string>()
+
+  const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
+  const currentSummaryData = computed(() =>
+    currentFile.value === null ? null : summaryData.value.get(currentFile.value),
+  )
+  const currentMarkers = computed(() =>
+    currentFile.value === null ? [] : (markers.value.get(currentFile.value) ?? []),
+  )
+  const currentCursors = computed(() =>
+    currentFile.value === null ? [] : (cursors.value.get(currentFile.value) ?? []),
+  )
+  const compareCount = computed(() => selectedForCompare.value.size)
+  const isComparing = computed(() => compareCount.value >= 2)
+
+  /** Runs `apply` only while `path` is still at the generation the request was sent in. */
+  function whileCurrent<T>(path: string, apply: (value: T) => void): (value: T) => void {
+    const generation = generations.get(path)
+    return (value) => {
+      if (generations.get(path) === generation) apply(value)
+    }
+  }
+
+  function keepFirstLoadError(path: string, command: string, error: unknown) {
+    if (!loadErrors.value.has(path)) loadErrors.value.set(path, `${command}: ${errorText(error)}`)
+  }
+
+  function openFile(path: string) {
+    generations.set(path, ++lastGeneration)
+    loadErrors.value.delete(path)
+
+    invoke<string>('open_sorfile', { path }).then(
+      whileCurrent(path, () => {
+        openFiles.value.add(path)
+      }),
+      whileCurrent(path, (error: unknown) => {
+        loadErrors.value.set(path, `open_sorfile: ${errorText(error)}`)
+        console.error('open_sorfile failed for', path, error)
+      }),
+    )
+    invoke<SORFile>('get_sorfile', { path }).then(
+      whileCurrent(path, (record: SORFile) => {
+        // Records and summaries are never changed in place: raw keeps large traces cheap.
+        files.value.set(path, markRaw(record))
+      }),
+      whileCurrent(path, (error: unknown) => {
+        keepFirstLoadError(path, 'get_sorfile', error)
+        console.error('get_sorfile failed for', path, error)
+      }),
+    )
+    invoke<OtdrDataSummary>('get_summary', { path }).then(
+      whileCurrent(path, (summary: OtdrDataSummary) => {
+        summaryData.value.set(path, markRaw(summary))
+        const fingerprint = traceFingerprint(summary)
+        traceHashes.value.set(path, fingerprint)
+        duplicates.value.delete(path)
+        const original = findDuplicate(traceHashes.value, path, fingerprint)
+        if (original !== undefined) duplicates.value.set(path, original)
+      }),
+      whileCurrent(path, (error: unknown) => {
+        keepFirstLoadError(path, 'get_summary', error)
+        console.error('get_summary failed for', path, error)
+      }),
+    )
+    loadAnnotations(path)
+  }
+
+  function closeFile(path: string) {
+    generations.delete(path)
+    unreadableSidecars.delete(path)
+    for (const collection of [
+      openFiles,
+      files,
+      summaryData,
+      markers,
+      cursors,
+      selectedForCompare,
+      hiddenTraces,
+      traceHashes,
+      duplicates,
+      launchPowers,
+      loadErrors,
+    ]) {
+      collection.value.delete(path)
+    }
+    for (const [duplicate, original] of duplicates.value) {
+      if (original === path) duplicates.value.delete(duplicate)
+    }
+    if (currentFile.value === path) currentFile.value = null
+  }
+
+  function setCurrentFile(path: string) {
+    currentFile.value = path
+  }
+
+  function dismissLoadError(path: string) {
+    loadErrors.value.delete(path)
+  }
+
+  function toggleCompare(path: string) {
+    if (!selectedForCompare.value.delete(path)) selectedForCompare.value.add(path)
+  }
+
+  function clearCompare() {
+    selectedForCompare.value.clear()
+  }
+
+  function loadAnnotations(path: string) {
+    invoke<LoadedAnnotations>('load_annotations', { path }).then(
+      whileCurrent(path, (loaded: LoadedAnnotations) => {
+        unreadableSidecars.delete(path)
+        markers.value.set(path, loaded?.markers ?? [])
+        cursors.value.set(path, loaded?.cursors ?? [])
+      }),
+      whileCurrent(path, (error: unknown) => {
+        unreadableSidecars.add(path)
+        keepFirstLoadError(path, 'load_annotations', error)
+        console.error(error)
+      }),
+    )
+  }
+
+  function persistAnnotations(path: string) {
+    if (unreadableSidecars.has(path)) {
+      console.warn('save_annotations withheld for', path, 'because its sidecar could not be read')
+      return
+    }
+    const annotations: Annotations = {
+      markers: markers.value.get(path) ?? [],
+      cursors: cursors.value.get(path) ?? [],
+    }
+    invoke<null>('save_annotations', { path, annotations }).catch((error: unknown) => {
+      console.error(error)
+    })
+  }
+
+  function addMarker(path: string, marker: Marker) {
+    markers.value.set(path, sortMarkers([...(markers.value.get(path) ?? []), marker]))
+    persistAnnotations(path)
+  }
+
+  function updateMarker(path: string, index: number, changes: Partial<Marker>) {
+    const list = markers.value.get(path) ?? []
+    if (isValidIndex(list, index)) {
+      const updated = [...list]
+      updated[index] = { ...list[index], ...changes }
+      markers.value.set(path, sortMarkers(updated))
+    }
+    persistAnnotations(path)
+  }
+
+  function removeMarker(path: string, index: number) {
+    const list = markers.value.get(path) ?? []
+    if (isValidIndex(list, index)) markers.value.set(path, list.filter((_, at) => at !== index))
+    persistAnnotations(path)
+  }
+
+  function addCursor(path: string, distanceMetres: number) {
+    const list = cursors.value.get(path) ?? []
+    cursors.value.set(path, [...list, { label: nextCursorLabel(list), distance_m: distanceMetres }])
+    persistAnnotations(path)
+  }
+
+  function removeCursor(path: string, index: number) {
+    const list = cursors.value.get(path) ?? []
+    if (isValidIndex(list, index)) cursors.value.set(path, list.filter((_, at) => at !== index))
+    persistAnnotations(path)
+  }
+
+  function clearCursors(path: string) {
+    cursors.value.set(path, [])
+    persistAnnotations(path)
+  }
+
+  function setDistanceUnit(unit: DistanceUnit) {
+    distanceUnit.value = unit
+  }
+
+  function setLossThreshold(value: number) {
+    lossThresholdDb.value = value
+  }
+
+  function setReflectanceThreshold(value: number) {
+    reflectanceThresholdDb.value = value
+  }
+
+  function setEndOfFiberThreshold(value: number) {
+    endOfFiberThresholdDb.value = value
+  }
+
+  function resetThresholds() {
+    lossThresholdDb.value = DEFAULT_LOSS_THRESHOLD_DB
+    reflectanceThresholdDb.value = DEFAULT_REFLECTANCE_THRESHOLD_DB
+    endOfFiberThresholdDb.value = DEFAULT_END_OF_FIBER_THRESHOLD_DB
+  }
+
+  function setUseThousandsSeparator(value: boolean) {
+    useThousandsSeparator.value = value
+  }
+
+  function setUnitDbm(value: boolean) {
+    unitDbm.value = value
+  }
+
+  function setLaunchPower(path: string, dbm: number) {
+    launchPowers.value.set(path, dbm)
+  }
+
+  function toggleTraceHidden(path: string) {
+    if (!hiddenTraces.value.delete(path)) hiddenTraces.value.add(path)
+  }
+
+  return {
+    openFiles,
+    files,
+    currentFile,
+    summaryData,
+    selectedForCompare,
+    markers,
+    cursors,
+    distanceUnit,
+    lossThresholdDb,
+    reflectanceThresholdDb,
+    endOfFiberThresholdDb,
+    useThousandsSeparator,
+    unitDbm,
+    launchPowers,
+    hiddenTraces,
+    traceHashes,
+    duplicates,
+    loadErrors,
+    currentData,
+    currentSummaryData,
+    currentMarkers,
+    currentCursors,
+    compareCount,
+    isComparing,
+    openFile,
+    closeFile,
+    setCurrentFile,
+    dismissLoadError,
+    toggleCompare,
+    clearCompare,
+    loadAnnotations,
+    persistAnnotations,
+    addMarker,
+    updateMarker,
+    removeMarker,
+    addCursor,
+    removeCursor,
+    clearCursors,
+    setDistanceUnit,
+    setLossThreshold,
+    setReflectanceThreshold,
+    setEndOfFiberThreshold,
+    resetThresholds,
+    setUseThousandsSeparator,
+    setUnitDbm,
+    setLaunchPower,
+    toggleTraceHidden,
+  }
+})
+
+export type FilesStore = ReturnType<typeof useFilesStore>
