@@ -1,6 +1,7 @@
 // The trace chart's option, rebuilt whole from the store on every change: one line series per
 // trace in view, and on the current file's trace its event, marker and cursor lines and the
 // bands between neighbouring cursors.
+import type { EChartsCoreOption } from 'echarts/core'
 import type { Cursor, Marker, SORFile } from '../store/types'
 import { useFilesStore } from '../store/files'
 import {
@@ -90,7 +91,7 @@ function traceSeries(path: string, isCurrent: boolean, decorations: TraceDecorat
   }
 }
 
-export function chartOption() {
+export function chartOption(): EChartsCoreOption {
   const files = useFilesStore()
   const paths = viewedFiles()
   if (paths.length === 0) return {}

@@ -1,0 +1,198 @@
+import { describe, expect, it, vi } from 'vitest'
+import { chartOption, cursorBands } from './chart'
+import { openWorkspace, sorRecord, straightTrace } from './testWorkspace'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn() }))
+
+// The option is checked member by member, as the chart reads it.
+type Option = Record<string, any>
+
+const trace = straightTrace(5000, 0, 0.3)
+const record = sorRecord({
+  events: [
+    { at: 1000, markerAt: 1010, code: '0F9999', lossDb: 0.3 },
+    { at: 2000, markerAt: 2010, code: '0F9999', lossDb: 0.01 },
+  ],
+  end: { at: 4000, markerAt: 4020 },
+})
+const annotations = {
+  cursors: [
+    { label: 'A', distance_m: 900 },
+    { label: 'B', distance_m: 100 },
+    { label: 'C', distance_m: 500 },
+  ],
+  markers: [
+    { distance_m: 300, tag: 'J12', note: '', created_at: 1 },
+    { distance_m: 700, tag: '', note: '', created_at: 2 },
+  ],
+}
+
+async function singleFile() {
+  const files = await openWorkspace({ 'a.sor': { record, graph: trace, ...annotations } })
+  files.setCurrentFile('a.sor')
+  return files
+}
+
+async function comparing(current = 'a.sor') {
+  const files = await openWorkspace({
+    'a.sor': { record, graph: trace, ...annotations },
+    'b.sor': { record, graph: straightTrace(3000, -1, 0.2) },
+    'c.sor': { record },
+    'd.sor': { record, graph: trace, ...annotations },
+  })
+  files.setCurrentFile(current)
+  for (const path of ['b.sor', 'a.sor', 'c.sor']) files.toggleCompare(path)
+  return files
+}
+
+function lineXs(series: any): number[] {
+  return (series.markLine?.data ?? []).map((item: { xAxis: number }) => Math.round(item.xAxis))
+}
+
+describe('chartOption with one file', () => {
+  it('draws nothing without a file in view', async () => {
+    await openWorkspace({ 'a.sor': { record, graph: trace } })
+    expect(chartOption()).toEqual({})
+  })
+
+  it('lays out one trace without a legend', async () => {
+    await singleFile()
+    const option = chartOption() as Option
+    expect(option.legend).toEqual({ show: false, type: 'scroll', top: 0, left: 0, right: 90 })
+    expect(option.grid).toEqual({ top: 35, bottom: 65, right: 65 })
+    expect(option.toolbox).toEqual({
+      feature: { dataZoom: { title: { zoom: 'Box zoom', back: 'Undo zoom' } }, restore: { title: 'Reset zoom' } },
+      right: 10,
+      top: 0,
+    })
+    expect(option.dataZoom).toEqual([
+      { id: 'dataZoomX', type: 'slider', xAxisIndex: [0], filterMode: 'filter' },
+      { id: 'dataZoomY', type: 'slider', yAxisIndex: [0], filterMode: 'empty' },
+    ])
+    expect(option.yAxis).toEqual({ type: 'value', name: 'dB', nameLocation: 'middle', nameGap: 35, nameRotate: 90 })
+    const [series] = option.series
+    expect(series).toMatchObject({
+      name: '1550nm',
+      type: 'line',
+      data: trace,
+      symbol: 'none',
+      smooth: false,
+      sampling: 'lttb',
+      lineStyle: { width: 2 },
+      animation: false,
+    })
+  })
+
+  it('draws event lines at marker location 2, then marker lines, then cursor lines in store order', async () => {
+    await singleFile()
+    const [series] = (chartOption() as Option).series
+    expect(lineXs(series)).toEqual([1010, 4020, 300, 700, 900, 100, 500])
+    expect(series.markLine.symbol).toEqual(['none', 'none'])
+    expect(series.markLine.label).toEqual({ show: false })
+    const [eventLine, , tagged, untagged, cursorA] = series.markLine.data
+    expect(eventLine).toEqual({ xAxis: eventLine.xAxis })
+    expect(tagged).toEqual({
+      xAxis: 300,
+      name: 'J12',
+      lineStyle: { type: 'dashed', color: '#d6336c', width: 2 },
+      label: { show: true, formatter: 'J12', color: '#d6336c', fontWeight: 'bold' },
+    })
+    expect(untagged.name).toBe('marker')
+    expect(cursorA).toEqual({
+      xAxis: 900,
+      name: 'A',
+      lineStyle: { type: 'solid', color: '#1971c2', width: 2 },
+      label: { show: true, formatter: 'A', color: '#1971c2', fontWeight: 'bold', position: 'insideEndTop' },
+    })
+  })
+
+  it('shades the bands between cursors sorted by distance', async () => {
+    await singleFile()
+    const [series] = (chartOption() as Option).series
+    expect(series.markArea).toEqual({
+      itemStyle: { color: 'rgba(100, 100, 200, 0.12)' },
+      data: [
+        [{ xAxis: 100 }, { xAxis: 500 }],
+        [{ xAxis: 500 }, { xAxis: 900 }],
+      ],
+    })
+  })
+
+  it('leaves out mark lines and areas when there are none', async () => {
+    const files = await openWorkspace({ 'a.sor': { record: sorRecord({ noKeyEvents: true }), graph: trace } })
+    files.setCurrentFile('a.sor')
+    const [series] = (chartOption() as Option).series
+    expect(series).not.toHaveProperty('markLine')
+    expect(series).not.toHaveProperty('markArea')
+  })
+
+  it('hides event lines below the thresholds but keeps the end of the link', async () => {
+    const files = await singleFile()
+    files.setLossThreshold(1)
+    const [series] = (chartOption() as Option).series
+    expect(lineXs(series).slice(0, 1)).toEqual([4020])
+  })
+
+  it.each([
+    { unit: 'm', tick: 2000, name: 'Distance (m)', label: '2,000' },
+    { unit: 'ft', tick: 2000, name: 'Distance (ft)', label: '6,562' },
+    { unit: 'km', tick: 1400, name: 'Distance (km)', label: '1' },
+    { unit: 'mi', tick: 4000, name: 'Distance (mi)', label: '2' },
+  ] as const)('labels metre ticks in $unit', async ({ unit, tick, name, label }) => {
+    const files = await singleFile()
+    files.setDistanceUnit(unit)
+    const { xAxis } = chartOption() as Option
+    expect(xAxis.type).toBe('value')
+    expect(xAxis.name).toBe(name)
+    expect(xAxis.axisLabel.formatter(tick)).toBe(label)
+  })
+
+  it('plots the shifted trace and names the axis dBm', async () => {
+    const files = await singleFile()
+    files.setUnitDbm(true)
+    files.setLaunchPower('a.sor', 5)
+    const option = chartOption() as Option
+    expect(option.yAxis.name).toBe('dBm')
+    expect(option.series[0].data[0]).toEqual([0, 5])
+  })
+})
+
+describe('chartOption while comparing', () => {
+  it('shows the legend, draws the current trace wider and decorates only it, without event lines', async () => {
+    await comparing()
+    const option = chartOption() as Option
+    expect(option.legend.show).toBe(true)
+    expect(option.grid.top).toBe(40)
+    expect(option.series.map((s: any) => s.lineStyle.width)).toEqual([1, 2])
+    expect(option.series[0]).not.toHaveProperty('markLine')
+    expect(lineXs(option.series[1])).toEqual([300, 700, 900, 100, 500])
+    expect(option.series[1].markArea.data).toHaveLength(2)
+  })
+
+  it('counts hidden traces for the legend and margin but draws only the others', async () => {
+    const files = await comparing()
+    files.toggleTraceHidden('a.sor')
+    const option = chartOption() as Option
+    expect(option.legend.show).toBe(true)
+    expect(option.grid.top).toBe(40)
+    expect(option.series).toHaveLength(1)
+    expect(option.series[0]).not.toHaveProperty('markLine')
+  })
+
+  it('decorates no trace when the current file is not compared', async () => {
+    await comparing('d.sor')
+    const option = chartOption() as Option
+    expect(option.series.every((s: any) => s.markLine == null && s.markArea == null)).toBe(true)
+  })
+})
+
+describe('cursorBands', () => {
+  it('gives n − 1 bands whatever the store order', () => {
+    const cursors = [900, 100, 500].map((distance_m, i) => ({ label: 'ABC'[i], distance_m }))
+    expect(cursorBands(cursors)).toEqual([
+      [{ xAxis: 100 }, { xAxis: 500 }],
+      [{ xAxis: 500 }, { xAxis: 900 }],
+    ])
+    expect(cursorBands(cursors.slice(0, 1))).toEqual([])
+  })
+})

@@ -1,0 +1,129 @@
+// Test fixtures for the analysis view: small records and traces, and a workspace store filled
+// through its own actions with the native side answered from the fixtures.
+// Test files using it mock the bridge: vi.mock('../bridge', () => ({ invoke: vi.fn() })).
+import { flushPromises } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { vi } from 'vitest'
+import { invoke } from '../bridge'
+import { useFilesStore } from '../store/files'
+import type { Cursor, GraphPoint, KeyEvent, LastKeyEvent, Marker, SORFile } from '../store/types'
+
+// With a group index of 1.0 light covers 299792458 m/s, so travel times invert exactly enough.
+const groupIndexOne = 100000
+const metresPerTimeUnit = 299792458 / 1e10
+
+export function travelTime(metres: number): number {
+  return metres / metresPerTimeUnit
+}
+
+export interface EventSpec {
+  at: number
+  code?: string
+  lossDb?: number
+  reflectanceDb?: number
+  markerAt?: number
+}
+
+export function keyEvent(number: number, spec: EventSpec): KeyEvent {
+  return {
+    event_number: number,
+    event_propogation_time: travelTime(spec.at),
+    attenuation_coefficient_lead_in_fiber: 0,
+    event_loss: Math.round((spec.lossDb ?? 0.2) * 1000),
+    event_reflectance: Math.round((spec.reflectanceDb ?? -50) * 1000),
+    event_code: spec.code ?? '0F9999',
+    loss_measurement_technique: '2P',
+    marker_location_1: 0,
+    marker_location_2: travelTime(spec.markerAt ?? spec.at),
+    marker_location_3: 0,
+    marker_location_4: 0,
+    marker_location_5: 0,
+    comment: '',
+  }
+}
+
+function lastKeyEvent(number: number, spec: EventSpec): LastKeyEvent {
+  return {
+    ...keyEvent(number, { code: '0E9999', ...spec }),
+    end_to_end_loss: 0,
+    end_to_end_marker_position_1: 0,
+    end_to_end_marker_position_2: 0,
+    optical_return_loss: 0,
+    optical_return_loss_marker_position_1: 0,
+    optical_return_loss_marker_position_2: 0,
+  }
+}
+
+export interface RecordSpec {
+  events?: EventSpec[]
+  end?: EventSpec
+  noKeyEvents?: boolean
+  noGeneralParameters?: boolean
+}
+
+// Only the members the analysis view reads are filled; the rest keep their JSON shape.
+export function sorRecord(spec: RecordSpec = {}): SORFile {
+  const events = spec.events ?? []
+  return {
+    map: { revision_number: 200, block_size: 0, block_count: 0, block_info: [] },
+    general_parameters: spec.noGeneralParameters ? null : ({ cable_id: 'C1' } as SORFile['general_parameters']),
+    supplier_parameters: { supplier_name: 'ACME' } as SORFile['supplier_parameters'],
+    fixed_parameters: { group_index: groupIndexOne, actual_wavelength: 15500, date_time_stamp: 0 } as SORFile['fixed_parameters'],
+    key_events: spec.noKeyEvents
+      ? null
+      : {
+          number_of_key_events: events.length + 1,
+          key_events: events.map((event, i) => keyEvent(i + 1, event)),
+          last_key_event: lastKeyEvent(events.length + 1, spec.end ?? { at: 10000 }),
+        },
+    link_parameters: null,
+    data_points: null,
+    proprietary_blocks: [],
+    checksum: null,
+  }
+}
+
+// A straight trace from (0 m, startDb) falling by dbPerKm, one sample every 100 m.
+export function straightTrace(lengthMetres: number, startDb: number, dbPerKm: number): GraphPoint[] {
+  const points: GraphPoint[] = []
+  for (let d = 0; d <= lengthMetres; d += 100) points.push([d, startDb - (d / 1000) * dbPerKm])
+  return points
+}
+
+export interface FixtureFile {
+  record?: SORFile
+  graph?: GraphPoint[]
+  cursors?: Cursor[]
+  markers?: Marker[]
+}
+
+// Opens every fixture through the store's openFile, the native side answering from the table;
+// a fixture without a graph never gets a summary, like a trace still loading.
+export async function openWorkspace(fixtures: Record<string, FixtureFile>) {
+  setActivePinia(createPinia())
+  vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) => {
+    const fixture = fixtures[args.path as string]
+    switch (cmd) {
+      case 'get_sorfile':
+        return fixture.record ?? sorRecord()
+      case 'get_summary':
+        if (fixture.graph == null) return new Promise(() => {})
+        return { graph: fixture.graph }
+      case 'load_annotations':
+        return { markers: fixture.markers ?? [], cursors: fixture.cursors ?? [] }
+      case 'open_sorfile':
+        return args.path
+      default:
+        return null
+    }
+  })
+  const files = useFilesStore()
+  for (const path of Object.keys(fixtures)) files.openFile(path)
+  await flushPromises()
+  return files
+}
+
+export function savedAnnotations(path: string) {
+  const calls = vi.mocked(invoke).mock.calls.filter(([cmd, args]) => cmd === 'save_annotations' && args.path === path)
+  return calls.at(-1)?.[1].annotations
+}
