@@ -1,0 +1,402 @@
+import { flushPromises } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { invoke } from '../bridge'
+import { useFilesStore } from './files'
+import type { Cursor, GraphPoint, Marker, SORFile } from './types'
+
+vi.mock('../bridge', () => ({
+  invoke: vi.fn(),
+  errorText: (error: unknown) => (error instanceof Error ? error.message : String(error)),
+}))
+
+/** One command the store sent, answered when the test says so. */
+interface PendingCall {
+  cmd: string
+  args: Record<string, unknown>
+  resolve: (value: unknown) => void
+  reject: (error: unknown) => void
+}
+
+let calls: PendingCall[]
+let files: ReturnType<typeof useFilesStore>
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  files = useFilesStore()
+  calls = []
+  vi.mocked(invoke).mockImplementation(
+    (cmd: string, args: Record<string, unknown>) =>
+      new Promise((resolve, reject) => calls.push({ cmd, args, resolve, reject })),
+  )
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
+})
+
+function sent(cmd?: string): PendingCall[] {
+  return calls.filter((call) => cmd === undefined || call.cmd === cmd)
+}
+
+/** Answers the oldest unanswered `cmd` for `path`. */
+async function answer(cmd: string, path: string, value: unknown) {
+  takeCall(cmd, path).resolve(value)
+  await flushPromises()
+}
+
+async function fail(cmd: string, path: string, error: string) {
+  takeCall(cmd, path).reject(error)
+  await flushPromises()
+}
+
+function takeCall(cmd: string, path: string): PendingCall {
+  const index = calls.findIndex((call) => call.cmd === cmd && call.args.path === path)
+  if (index < 0) throw new Error(`no pending ${cmd} for ${path}`)
+  return calls.splice(index, 1)[0]
+}
+
+const record = (wavelength = 13100) => ({ fixed_parameters: { actual_wavelength: wavelength } }) as SORFile
+const summary = (...levels: number[]) => ({ graph: levels.map((level, i): GraphPoint => [i, level]) })
+const marker = (distance_m: number, tag = ''): Marker => ({ distance_m, tag, note: '', created_at: 0 })
+
+/** Opens `path` and answers all four commands successfully. */
+async function openAnswered(path: string, levels: number[] = [0], annotations: unknown = null) {
+  files.openFile(path)
+  await answer('open_sorfile', path, path)
+  await answer('get_sorfile', path, record())
+  await answer('get_summary', path, summary(...levels))
+  await answer('load_annotations', path, annotations)
+}
+
+function lastSaved(path: string) {
+  const saves = vi.mocked(invoke).mock.calls.filter(([cmd, args]) => cmd === 'save_annotations' && args.path === path)
+  return saves.at(-1)?.[1].annotations
+}
+
+describe('opening a file', () => {
+  it('sends the four commands back to back without waiting and leaves the current file alone', () => {
+    files.setCurrentFile('/other.sor')
+    files.openFile('/t.sor')
+    expect(sent().map((call) => [call.cmd, call.args])).toEqual([
+      ['open_sorfile', { path: '/t.sor' }],
+      ['get_sorfile', { path: '/t.sor' }],
+      ['get_summary', { path: '/t.sor' }],
+      ['load_annotations', { path: '/t.sor' }],
+    ])
+    expect(files.currentFile).toBe('/other.sor')
+  })
+
+  it('stores each result as it arrives', async () => {
+    files.openFile('/t.sor')
+    await answer('open_sorfile', '/t.sor', '/t.sor')
+    expect([...files.openFiles]).toEqual(['/t.sor'])
+    await answer('get_sorfile', '/t.sor', record())
+    expect(files.files.get('/t.sor')).toEqual(record())
+    await answer('get_summary', '/t.sor', summary(0))
+    expect(files.summaryData.get('/t.sor')).toEqual(summary(0))
+    expect(files.traceHashes.get('/t.sor')).toBe('50c5d1f')
+    await answer('load_annotations', '/t.sor', { markers: [marker(5)], cursors: [{ label: 'A', distance_m: 1 }] })
+    expect(files.markers.get('/t.sor')).toEqual([marker(5)])
+    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 1 }])
+    expect(files.loadErrors.size).toBe(0)
+  })
+
+  it.each([
+    { name: 'null result', loaded: null },
+    { name: 'absent fields', loaded: {} },
+  ])('gives empty annotation lists for a $name', async ({ loaded }) => {
+    await openAnswered('/t.sor', [0], loaded)
+    expect(files.markers.get('/t.sor')).toEqual([])
+    expect(files.cursors.get('/t.sor')).toEqual([])
+  })
+
+  it('keeps one list entry in its first place when a path is opened again', async () => {
+    await openAnswered('/a.sor', [1], { markers: [marker(1)], cursors: [] })
+    await openAnswered('/b.sor', [2])
+    files.addMarker('/a.sor', marker(2))
+    files.openFile('/a.sor')
+    await answer('get_sorfile', '/a.sor', record(15500))
+    await answer('load_annotations', '/a.sor', { markers: [marker(9)], cursors: [] })
+    expect([...files.files.keys()]).toEqual(['/a.sor', '/b.sor'])
+    expect(files.files.get('/a.sor')).toEqual(record(15500))
+    expect(files.markers.get('/a.sor')).toEqual([marker(9)])
+  })
+})
+
+describe('load errors', () => {
+  type Step = [command: string, error: string | null]
+  it.each([
+    {
+      name: 'the open error wins even when it arrives last',
+      steps: [['get_sorfile', 'No data'], ['get_summary', 'No summary'], ['open_sorfile', 'Unable to parse OTDR file']] as Step[],
+      error: 'open_sorfile: Unable to parse OTDR file',
+    },
+    {
+      name: 'otherwise the first failure to arrive is kept',
+      steps: [['open_sorfile', null], ['get_summary', 'No summary'], ['get_sorfile', 'No data']] as Step[],
+      error: 'get_summary: No summary',
+    },
+    {
+      name: 'a record that decodes but cannot be plotted is listed with the open error',
+      steps: [['open_sorfile', 'No data points'], ['get_sorfile', null], ['get_summary', 'No data']] as Step[],
+      error: 'open_sorfile: No data points',
+    },
+  ])('$name', async ({ steps, error }) => {
+    files.openFile('/t.sor')
+    for (const [command, failure] of steps) {
+      if (failure === null) await answer(command, '/t.sor', command === 'get_sorfile' ? record() : '/t.sor')
+      else await fail(command, '/t.sor', failure)
+    }
+    expect(files.loadErrors.get('/t.sor')).toBe(error)
+    expect(files.traceHashes.has('/t.sor')).toBe(false)
+  })
+
+  it('logs every failure with the command and the path', async () => {
+    files.openFile('/t.sor')
+    await fail('open_sorfile', '/t.sor', 'Unable to parse OTDR file')
+    await fail('get_sorfile', '/t.sor', 'No data')
+    expect(console.error).toHaveBeenCalledWith('open_sorfile failed for', '/t.sor', 'Unable to parse OTDR file')
+    expect(console.error).toHaveBeenCalledWith('get_sorfile failed for', '/t.sor', 'No data')
+  })
+
+  it('clears the error when the file is opened again, and on dismiss', async () => {
+    files.openFile('/t.sor')
+    await fail('open_sorfile', '/t.sor', 'Unable to parse OTDR file')
+    files.openFile('/t.sor')
+    expect(files.loadErrors.has('/t.sor')).toBe(false)
+    await fail('open_sorfile', '/t.sor', 'Unable to read file')
+    files.dismissLoadError('/t.sor')
+    expect(files.loadErrors.size).toBe(0)
+  })
+})
+
+describe('trace fingerprints and duplicates', () => {
+  it('marks only the newer file, and closing the older one removes the mark', async () => {
+    await openAnswered('/a.sor', [1, 2])
+    await openAnswered('/b.sor', [1, 2])
+    await openAnswered('/c.sor', [1, 2])
+    expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor', '/c.sor': '/a.sor' })
+    files.closeFile('/a.sor')
+    expect(files.duplicates.size).toBe(0)
+  })
+
+  it('repeats the search for a re-opened file alone', async () => {
+    await openAnswered('/a.sor', [1])
+    await openAnswered('/b.sor', [2])
+    files.openFile('/b.sor')
+    await answer('get_summary', '/b.sor', summary(1))
+    expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor' })
+    files.openFile('/a.sor')
+    await answer('get_summary', '/a.sor', summary(1))
+    expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor', '/a.sor': '/b.sor' })
+  })
+
+  it('marks a second empty trace as a duplicate of the first', async () => {
+    await openAnswered('/a.sor', [])
+    await openAnswered('/b.sor', [])
+    expect(files.traceHashes.get('/a.sor')).toBe('811c9dc5')
+    expect(files.duplicates.get('/b.sor')).toBe('/a.sor')
+  })
+})
+
+describe('closing a file', () => {
+  it('drops every trace of it and clears the current file', async () => {
+    await openAnswered('/a.sor', [1], { markers: [marker(1)], cursors: [{ label: 'A', distance_m: 1 }] })
+    await openAnswered('/b.sor', [2])
+    files.setCurrentFile('/a.sor')
+    files.toggleCompare('/a.sor')
+    files.toggleTraceHidden('/a.sor')
+    files.setLaunchPower('/a.sor', 3)
+    files.openFile('/a.sor')
+    await fail('open_sorfile', '/a.sor', 'Unable to read file')
+    vi.mocked(invoke).mockClear()
+
+    files.closeFile('/a.sor')
+
+    for (const collection of [
+      files.openFiles,
+      files.files,
+      files.summaryData,
+      files.markers,
+      files.cursors,
+      files.selectedForCompare,
+      files.hiddenTraces,
+      files.traceHashes,
+      files.launchPowers,
+      files.loadErrors,
+    ]) {
+      expect(collection.has('/a.sor')).toBe(false)
+    }
+    expect(files.currentFile).toBeNull()
+    expect(files.files.has('/b.sor')).toBe(true)
+    expect(invoke).not.toHaveBeenCalled()
+  })
+
+  it('keeps the current file when another one is closed', async () => {
+    await openAnswered('/a.sor')
+    await openAnswered('/b.sor')
+    files.setCurrentFile('/b.sor')
+    files.closeFile('/a.sor')
+    expect(files.currentFile).toBe('/b.sor')
+  })
+
+  it('drops results that arrive after the file was closed', async () => {
+    await openAnswered('/a.sor', [7])
+    files.openFile('/b.sor')
+    files.closeFile('/b.sor')
+    await answer('open_sorfile', '/b.sor', '/b.sor')
+    await answer('get_sorfile', '/b.sor', record())
+    await answer('get_summary', '/b.sor', summary(7))
+    await fail('load_annotations', '/b.sor', 'Malformed annotations file')
+    expect(files.openFiles.has('/b.sor')).toBe(false)
+    expect(files.files.has('/b.sor')).toBe(false)
+    expect(files.traceHashes.has('/b.sor')).toBe(false)
+    expect(files.duplicates.size).toBe(0)
+    expect(files.loadErrors.size).toBe(0)
+  })
+
+  it('applies only the newest opening when a file is closed and opened again in flight', async () => {
+    files.openFile('/a.sor')
+    files.closeFile('/a.sor')
+    files.openFile('/a.sor')
+    await fail('open_sorfile', '/a.sor', 'Unable to read file')
+    expect(files.loadErrors.size).toBe(0)
+    await answer('open_sorfile', '/a.sor', '/a.sor')
+    await answer('get_sorfile', '/a.sor', record(1))
+    await answer('get_sorfile', '/a.sor', record(2))
+    expect(files.files.get('/a.sor')).toEqual(record(2))
+  })
+})
+
+describe('annotations', () => {
+  it('sends the whole set after every change, also for an index out of range', async () => {
+    await openAnswered('/t.sor', [0], { markers: [1, 2, 3, 4, 5].map((d) => marker(d)), cursors: [] })
+    files.updateMarker('/t.sor', 5, { tag: 'x' })
+    files.removeMarker('/t.sor', -1)
+    files.removeCursor('/t.sor', 0)
+    expect(sent('save_annotations')).toHaveLength(3)
+    expect(lastSaved('/t.sor')).toEqual({ markers: [1, 2, 3, 4, 5].map((d) => marker(d)), cursors: [] })
+  })
+
+  it('sends empty lists for a file without annotations', () => {
+    files.clearCursors('/new.sor')
+    expect(lastSaved('/new.sor')).toEqual({ markers: [], cursors: [] })
+  })
+
+  it('keeps a loaded marker order until the first add or edit sorts it, stably', async () => {
+    await openAnswered('/t.sor', [0], { markers: [marker(30, 'c'), marker(10, 'a')], cursors: [] })
+    expect(files.markers.get('/t.sor')?.map((m) => m.tag)).toEqual(['c', 'a'])
+    files.addMarker('/t.sor', marker(10, 'b'))
+    expect(files.markers.get('/t.sor')?.map((m) => m.tag)).toEqual(['a', 'b', 'c'])
+    files.updateMarker('/t.sor', 2, { distance_m: 5, note: 'moved' })
+    expect(files.markers.get('/t.sor')?.map((m) => [m.tag, m.note])).toEqual([
+      ['c', 'moved'],
+      ['a', ''],
+      ['b', ''],
+    ])
+    files.removeMarker('/t.sor', 1)
+    expect(lastSaved('/t.sor')?.markers.map((m: Marker) => m.tag)).toEqual(['c', 'b'])
+  })
+
+  it('labels cursors A to Z, then A27, and gives a freed letter again', () => {
+    for (let i = 0; i < 26; i++) files.addCursor('/t.sor', i * 10)
+    files.addCursor('/t.sor', 999)
+    const labels = files.cursors.get('/t.sor')?.map((c) => c.label) ?? []
+    expect(labels.slice(0, 3)).toEqual(['A', 'B', 'C'])
+    expect(labels.slice(24)).toEqual(['Y', 'Z', 'A27'])
+    files.removeCursor('/t.sor', 2)
+    files.addCursor('/t.sor', 5)
+    expect(files.cursors.get('/t.sor')?.at(-1)).toEqual<Cursor>({ label: 'C', distance_m: 5 })
+    files.clearCursors('/t.sor')
+    expect(files.cursors.get('/t.sor')).toEqual([])
+  })
+
+  it('logs a failed write and keeps the change in memory', async () => {
+    await openAnswered('/t.sor')
+    files.addCursor('/t.sor', 12)
+    await fail('save_annotations', '/t.sor', 'Unable to write annotations file')
+    expect(console.error).toHaveBeenCalledWith('Unable to write annotations file')
+    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 12 }])
+  })
+
+  it('never writes over a sidecar it could not read, until a reopen reads it', async () => {
+    files.openFile('/t.sor')
+    await answer('open_sorfile', '/t.sor', '/t.sor')
+    await answer('get_sorfile', '/t.sor', record())
+    await answer('get_summary', '/t.sor', summary(0))
+    await fail('load_annotations', '/t.sor', 'Malformed annotations file')
+    expect(files.loadErrors.get('/t.sor')).toBe('load_annotations: Malformed annotations file')
+
+    files.addCursor('/t.sor', 10)
+    files.addMarker('/t.sor', marker(3))
+    expect(sent('save_annotations')).toHaveLength(0)
+    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 10 }])
+
+    files.openFile('/t.sor')
+    await answer('load_annotations', '/t.sor', { markers: [], cursors: [{ label: 'A', distance_m: 1 }] })
+    files.addCursor('/t.sor', 20)
+    expect(lastSaved('/t.sor')).toEqual({
+      markers: [],
+      cursors: [
+        { label: 'A', distance_m: 1 },
+        { label: 'B', distance_m: 20 },
+      ],
+    })
+  })
+
+  it('keeps an earlier load error over an unreadable sidecar', async () => {
+    files.openFile('/t.sor')
+    await fail('open_sorfile', '/t.sor', 'Unable to parse OTDR file')
+    await fail('load_annotations', '/t.sor', 'Malformed annotations file')
+    expect(files.loadErrors.get('/t.sor')).toBe('open_sorfile: Unable to parse OTDR file')
+  })
+})
+
+describe('selection and settings', () => {
+  it('counts compared files; one ticked file is not a comparison', () => {
+    files.toggleCompare('/a.sor')
+    expect([files.compareCount, files.isComparing]).toEqual([1, false])
+    files.toggleCompare('/b.sor')
+    expect([files.compareCount, files.isComparing]).toEqual([2, true])
+    files.toggleCompare('/a.sor')
+    expect([...files.selectedForCompare]).toEqual(['/b.sor'])
+    files.clearCompare()
+    expect(files.compareCount).toBe(0)
+  })
+
+  it('keeps a hidden trace hidden after it is unticked', () => {
+    files.toggleCompare('/a.sor')
+    files.toggleTraceHidden('/a.sor')
+    files.toggleCompare('/a.sor')
+    expect(files.hiddenTraces.has('/a.sor')).toBe(true)
+    files.toggleTraceHidden('/a.sor')
+    expect(files.hiddenTraces.has('/a.sor')).toBe(false)
+  })
+
+  it('stores values unchecked and resets only the thresholds', () => {
+    files.setDistanceUnit('ft')
+    files.setUseThousandsSeparator(false)
+    files.setUnitDbm(true)
+    files.setLossThreshold(5)
+    files.setReflectanceThreshold(-200)
+    files.setEndOfFiberThreshold(0)
+    expect([files.lossThresholdDb, files.reflectanceThresholdDb, files.endOfFiberThresholdDb]).toEqual([5, -200, 0])
+    files.resetThresholds()
+    expect([files.lossThresholdDb, files.reflectanceThresholdDb, files.endOfFiberThresholdDb]).toEqual([0.05, -65, 3])
+    expect([files.distanceUnit, files.useThousandsSeparator, files.unitDbm]).toEqual(['ft', false, true])
+  })
+
+  it('reads the current file through the getters', async () => {
+    expect([files.currentData, files.currentSummaryData, files.currentMarkers, files.currentCursors]).toEqual([
+      null,
+      null,
+      [],
+      [],
+    ])
+    await openAnswered('/t.sor', [4], { markers: [marker(1)], cursors: [] })
+    files.setCurrentFile('/t.sor')
+    expect(files.currentData).toEqual(record())
+    expect(files.currentSummaryData).toEqual(summary(4))
+    expect(files.currentMarkers).toEqual([marker(1)])
+    expect(files.currentCursors).toEqual([])
+  })
+})
