@@ -1,7 +1,12 @@
-// Small decoded records for the report's tests: every block present with plain values,
-// each overridable.
+// Small decoded records for the report's tests, every block present with plain values and each
+// overridable, and a store holding them.
+import { createPinia, setActivePinia } from 'pinia'
+import { useFilesStore } from '../store/files'
 import type {
+  Cursor,
   FixedParametersBlock,
+  GraphPoint,
+  Marker,
   GeneralParametersBlock,
   KeyEvent,
   LastKeyEvent,
@@ -122,4 +127,26 @@ export function sorRecord(fields: Partial<SORFile> = {}): SORFile {
     checksum: null,
     ...fields,
   }
+}
+
+export interface WorkspaceFile {
+  record?: SORFile
+  graph?: GraphPoint[]
+  cursors?: Cursor[]
+  markers?: Marker[]
+}
+
+// A fresh store holding the given files as if each had finished loading; the first is current.
+export function workspace(entries: Record<string, WorkspaceFile>) {
+  setActivePinia(createPinia())
+  const files = useFilesStore()
+  for (const [path, entry] of Object.entries(entries)) {
+    files.files.set(path, entry.record ?? sorRecord())
+    if (entry.graph) files.summaryData.set(path, { graph: entry.graph })
+    files.cursors.set(path, entry.cursors ?? [])
+    files.markers.set(path, entry.markers ?? [])
+  }
+  const first = Object.keys(entries)[0]
+  if (first != null) files.setCurrentFile(first)
+  return files
 }

@@ -1,0 +1,158 @@
+import { mount } from '@vue/test-utils'
+import { describe, expect, it, vi } from 'vitest'
+import ReportPage from './ReportPage.vue'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord, workspace } from './fixtures'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})), saveDialog: vi.fn() }))
+
+// Three events: a reflective launch at 2042.18 m, a 0.010 dB splice the default loss threshold
+// hides, and the end of the fibre at 5105.46 m.
+const launch = keyEvent({
+  event_number: 1,
+  event_propogation_time: 100000,
+  attenuation_coefficient_lead_in_fiber: 350,
+  event_loss: 123,
+  event_reflectance: -45670,
+  event_code: '1F9999',
+})
+const faintSplice = keyEvent({ event_number: 2, event_propogation_time: 150000, event_loss: 10, event_code: '0F9999' })
+const end = lastKeyEvent({
+  event_number: 3,
+  event_propogation_time: 250000,
+  attenuation_coefficient_lead_in_fiber: 350,
+  event_loss: 21,
+  event_reflectance: -20000,
+  event_code: '0E9999',
+})
+const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [launch, faintSplice], last_key_event: end } })
+// Falls 0.4 dB per km from -10 dB.
+const graph: [number, number][] = [
+  [0, -10],
+  [10000, -14],
+]
+
+function texts(wrapper: ReturnType<typeof mount>, selector: string): string[] {
+  return wrapper.findAll(selector).map((element) => element.text())
+}
+
+function section(wrapper: ReturnType<typeof mount>, heading: string) {
+  return wrapper.findAll('.report-section').find((candidate) => candidate.find('h2').exists() && candidate.find('h2').text() === heading)
+}
+
+describe('ReportPage', () => {
+  it('is absent until the current file has its record', () => {
+    const files = workspace({})
+    files.setCurrentFile('/t/Span7.sor')
+    expect(mount(ReportPage).find('.report-page').exists()).toBe(false)
+  })
+
+  it('heads the report with the title, the byline and the file', () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage)
+    expect(wrapper.find('.report-page').classes()).toEqual(expect.arrayContaining(['print-only', 'report-page']))
+    expect(wrapper.find('.report-title').text()).toBe('OTDR Trace Report')
+    expect(wrapper.find('.report-meta').text()).toMatch(/^by Quillon · v\d+\.\d+\.\d+ · printed \d{4}-\d{2}-\d{2} \d{2}:\d{2}$/)
+    expect(texts(wrapper, '.report-file > div')).toEqual(['Span7.sor', 'Acquired: —'])
+    expect(wrapper.find('.chart-print-mount').element.childElementCount).toBe(0)
+  })
+
+  it('lists shown events with slopes, marks the launch, counts every event and leaves the last slope empty', () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage)
+    const events = section(wrapper, 'Link Events')!
+    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (m)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Slope (dB/km)'])
+    expect(events.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual([
+      ['1', '2,042.18', 'Found event - reflective (launch)', '0.123', '-45.67', '0.350'],
+      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '-20.00', ''],
+    ])
+    expect(texts(section(wrapper, 'Summary')!, 'td').at(-1)).toBe('3')
+  })
+
+  it('follows the display unit: feet distances and slopes per mile', () => {
+    const files = workspace({ '/t/Span7.sor': { record } })
+    files.setDistanceUnit('ft')
+    const events = section(mount(ReportPage), 'Link Events')!
+    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (ft)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Slope (dB/mi)'])
+    expect(texts(events, 'tbody tr:first-child td')).toEqual(['1', '6,700.08', 'Found event - reflective (launch)', '0.123', '-45.67', '0.563'])
+  })
+
+  it.each([
+    { name: 'no cursors', cursors: [], cursorRows: null, sectionRows: null },
+    { name: 'one cursor', cursors: [{ label: 'A', distance_m: 1000 }], cursorRows: [['A', '1,000.00 m', '-10.40']], sectionRows: null },
+    {
+      name: 'two cursors placed far one first',
+      cursors: [
+        { label: 'A', distance_m: 3500 },
+        { label: 'B', distance_m: 1000 },
+      ],
+      cursorRows: [
+        ['B', '1,000.00 m', '-10.40'],
+        ['A', '3,500.00 m', '-11.40'],
+      ],
+      sectionRows: [['B → A', '2,500.00 m', '-1.00 dB', '0.400 dB/km']],
+    },
+  ])('cursor measurements with $name', ({ cursors, cursorRows, sectionRows }) => {
+    workspace({ '/t/Span7.sor': { record, graph, cursors } })
+    const cursorsSection = section(mount(ReportPage), 'Cursor Measurements')
+    if (cursorRows == null) {
+      expect(cursorsSection).toBeUndefined()
+      return
+    }
+    const [cursorTable, sectionTable] = cursorsSection!.findAll('table')
+    expect(texts(cursorTable, 'thead th')).toEqual(['Cursor', 'Distance', 'dB'])
+    expect(cursorTable.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual(cursorRows)
+    if (sectionRows == null) {
+      expect(sectionTable).toBeUndefined()
+      return
+    }
+    expect(texts(sectionTable, 'thead th')).toEqual(['Section', 'Δ Distance', 'Δ Loss', 'Slope'])
+    expect(sectionTable.findAll('tbody tr').map((row) => texts(row, 'td').map((text) => text.replace(/\s+/g, ' ')))).toEqual(sectionRows)
+  })
+
+  it('shows the em dash for the current file while other files are compared', () => {
+    const cursors = [
+      { label: 'A', distance_m: 1000 },
+      { label: 'B', distance_m: 3500 },
+    ]
+    const files = workspace({ '/t/a.sor': { record, graph, cursors }, '/t/b.sor': { graph }, '/t/c.sor': { graph } })
+    files.toggleCompare('/t/b.sor')
+    files.toggleCompare('/t/c.sor')
+    const [cursorTable, sectionTable] = section(mount(ReportPage), 'Cursor Measurements')!.findAll('table')
+    expect(texts(cursorTable, 'tbody td:last-child')).toEqual(['—', '—'])
+    expect(texts(sectionTable, 'tbody td').slice(2)).toEqual(['— dB', '—'])
+  })
+
+  it('lists markers in the store order under Annotations', () => {
+    workspace({
+      '/t/Span7.sor': {
+        record,
+        markers: [
+          { distance_m: 3000, tag: 'J2', note: 'closure', created_at: 0 },
+          { distance_m: 1000, tag: 'J1', note: '', created_at: 0 },
+        ],
+      },
+    })
+    const annotations = section(mount(ReportPage), 'Annotations')!
+    expect(texts(annotations, 'thead th')).toEqual(['Tag', 'Distance', 'Note'])
+    expect(annotations.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual([
+      ['J2', '3,000.00 m', 'closure'],
+      ['J1', '1,000.00 m', ''],
+    ])
+  })
+
+  it('leaves out the sections a record cannot fill', () => {
+    workspace({ '/t/Span7.sor': { record: sorRecord({ key_events: null, general_parameters: null }) } })
+    const wrapper = mount(ReportPage)
+    expect(section(wrapper, 'Link Events')).toBeUndefined()
+    expect(section(wrapper, 'Annotations')).toBeUndefined()
+    expect(texts(wrapper, '.report-kv').length).toBe(3)
+    expect(texts(wrapper.findAll('.report-kv')[0], 'td')).toEqual(['—', '—', '—', '—', '—', ''])
+  })
+
+  it('writes the test setup with its units and the equipment across five columns', () => {
+    workspace({ '/t/Span7.sor': { record: sorRecord({ fixed_parameters: fixedParameters({ group_index: 0 }) }) } })
+    const setup = section(mount(ReportPage), 'Test Setup')!
+    expect(texts(setup, 'td')).toEqual(['1550 nm', '100 ns', '—', '30 s', '0.00000', '80.2 dB', ''])
+    expect(setup.findAll('td').at(-1)!.attributes('colspan')).toBe('5')
+  })
+})

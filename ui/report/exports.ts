@@ -1,0 +1,147 @@
+// The PNG, PDF and CSV exports of the current file: render or build in the page, ask for a
+// destination, hand the bytes to the native writer. Nothing is written before a path is chosen,
+// and only success is shown to the user (the saved notice); failures go to the console.
+import { nextTick } from 'vue'
+import { useAnalysisView } from '../analysis/viewState'
+import { visibleKeyEvents } from '../analysis/format'
+import { invoke, saveDialog } from '../bridge'
+import { useFilesStore } from '../store/files'
+import { base64Payload, utf8Base64 } from './base64'
+import { eventsCsv } from './csv'
+import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
+import { exportRunning, lastSavedPath, refreshOutputTime } from './exportState'
+import { reportPdfBase64 } from './pdf'
+
+// US Letter width at 96 CSS pixels per inch.
+const letterWidthPx = 816
+
+const inlineProperties = ['display', 'position', 'left', 'top', 'width', 'background'] as const
+type InlineStyle = Record<(typeof inlineProperties)[number], string>
+
+function rememberInlineStyle(element: HTMLElement): InlineStyle {
+  const style = element.style
+  return { display: style.display, position: style.position, left: style.left, top: style.top, width: style.width, background: style.background }
+}
+
+function restoreInlineStyle(element: HTMLElement, saved: InlineStyle): void {
+  for (const property of inlineProperties) element.style[property] = saved[property]
+}
+
+// Lays the report out at page width, outside the visible window.
+function placeOffScreen(element: HTMLElement): void {
+  Object.assign(element.style, {
+    display: 'block',
+    position: 'fixed',
+    left: '-99999px',
+    top: '0',
+    width: `${letterWidthPx}px`,
+    background: '#fff',
+  })
+}
+
+// Puts the chart's image into the report's slot and waits until it has loaded or failed to:
+// a failed image only leaves the chart out of the report.
+function mountChartImage(slot: HTMLElement, dataUrl: string): Promise<void> {
+  const image = document.createElement('img')
+  image.className = 'chart-print-image'
+  const settled = new Promise<void>((resolve) => {
+    image.onload = () => resolve()
+    image.onerror = () => resolve()
+  })
+  image.src = dataUrl
+  slot.replaceChildren(image)
+  return settled
+}
+
+// The report as a bitmap at twice its CSS size on white; null when there is no report (the
+// current file's record has not arrived). The report's inline style and its chart slot are
+// put back afterwards, also when the rendering fails.
+export async function renderReportImage(): Promise<HTMLCanvasElement | null> {
+  refreshOutputTime()
+  await nextTick()
+  const report = document.querySelector<HTMLElement>('.report-page')
+  if (report == null) return null
+  const slot = report.querySelector<HTMLElement>('.chart-print-mount')
+  const chart = useAnalysisView().chartRef.value
+  const saved = rememberInlineStyle(report)
+  try {
+    if (chart != null && slot != null) {
+      await mountChartImage(slot, chart.getDataURL({ pixelRatio: 2, backgroundColor: '#fff' }))
+    }
+    placeOffScreen(report)
+    const { default: html2canvas } = await import('html2canvas')
+    return await html2canvas(report, { scale: 2, backgroundColor: '#fff', logging: false, useCORS: true })
+  } finally {
+    restoreInlineStyle(report, saved)
+    slot?.replaceChildren()
+  }
+}
+
+function chooseDestination(path: string, kind: ExportKind): Promise<string | null> {
+  return saveDialog({ defaultPath: defaultExportName(path, kind), filters: [exportFilters[kind]] })
+}
+
+async function writeExport(destination: string, dataB64: string, failureText: string): Promise<void> {
+  try {
+    await invoke<null>('save_png', { path: destination, dataB64 })
+    lastSavedPath.value = destination
+  } catch (error) {
+    console.error(failureText, error)
+  }
+}
+
+async function exportPng(path: string): Promise<void> {
+  const image = await renderReportImage()
+  if (image == null) return
+  const destination = await chooseDestination(path, 'png')
+  if (destination == null) return
+  await writeExport(destination, base64Payload(image.toDataURL('image/png')), 'save_png failed')
+}
+
+async function exportPdf(path: string): Promise<void> {
+  const image = await renderReportImage()
+  if (image == null) return
+  const pdf = await reportPdfBase64(image.toDataURL('image/png'), image.width, image.height)
+  const destination = await chooseDestination(path, 'pdf')
+  if (destination == null) return
+  await writeExport(destination, pdf, 'save_pdf failed')
+}
+
+async function exportCsv(path: string): Promise<void> {
+  const files = useFilesStore()
+  const record = files.files.get(path)
+  if (record == null) return
+  const text = eventsCsv(record, visibleKeyEvents(record), files.distanceUnit)
+  if (text == null) return
+  const destination = await chooseDestination(path, 'csv')
+  if (destination == null) return
+  await writeExport(destination, utf8Base64(text), 'save_csv failed')
+}
+
+const exporters: Record<ExportKind, (path: string) => Promise<void>> = {
+  png: exportPng,
+  pdf: exportPdf,
+  csv: exportCsv,
+}
+
+// Runs one export of the current file. While it is under way further requests are ignored: a
+// second rendering would remember the first one's off-screen style and put that back.
+export async function runExport(kind: ExportKind): Promise<void> {
+  const path = useFilesStore().currentFile
+  if (path == null || exportRunning.value) return
+  exportRunning.value = true
+  try {
+    await exporters[kind](path)
+  } catch (error) {
+    console.error(`${kind.toUpperCase()} export failed`, error)
+  } finally {
+    exportRunning.value = false
+  }
+}
+
+// The notice stays whatever the file manager answers.
+export function revealSavedPath(): void {
+  const path = lastSavedPath.value
+  if (path == null) return
+  invoke<null>('reveal_in_finder', { path }).catch((error) => console.error(error))
+}
