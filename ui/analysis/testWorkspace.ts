@@ -6,7 +6,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useFilesStore } from '../store/files'
-import type { Cursor, GraphPoint, KeyEvent, LastKeyEvent, Marker, SORFile } from '../store/types'
+import type { Annotations, Cursor, GraphPoint, KeyEvent, LastKeyEvent, Marker, SORFile } from '../store/types'
 
 // With a group index of 1.0 light covers 299792458 m/s, so travel times invert exactly enough.
 const groupIndexOne = 100000
@@ -123,7 +123,8 @@ export async function openWorkspace(fixtures: Record<string, FixtureFile>) {
   return files
 }
 
-export function savedAnnotations(path: string) {
+// The annotations last sent to the native side for the file.
+export function savedAnnotations(path: string): Annotations | undefined {
   const calls = vi.mocked(invoke).mock.calls.filter(([cmd, args]) => cmd === 'save_annotations' && args.path === path)
-  return calls.at(-1)?.[1].annotations
+  return calls.at(-1)?.[1].annotations as Annotations | undefined
 }
