@@ -3,7 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useFilesStore } from './files'
-import type { Cursor, GraphPoint, Marker, SORFile } from './types'
+import type { Annotations, Cursor, GraphPoint, Marker, SORFile } from './types'
 
 vi.mock('../bridge', () => ({
   invoke: vi.fn(),
@@ -67,9 +67,9 @@ async function openAnswered(path: string, levels: number[] = [0], annotations: u
   await answer('load_annotations', path, annotations)
 }
 
-function lastSaved(path: string) {
+function lastSaved(path: string): Annotations | undefined {
   const saves = vi.mocked(invoke).mock.calls.filter(([cmd, args]) => cmd === 'save_annotations' && args.path === path)
-  return saves.at(-1)?.[1].annotations
+  return saves.at(-1)?.[1].annotations as Annotations | undefined
 }
 
 describe('opening a file', () => {
@@ -294,7 +294,7 @@ describe('annotations', () => {
       ['b', ''],
     ])
     files.removeMarker('/t.sor', 1)
-    expect(lastSaved('/t.sor')?.markers.map((m: Marker) => m.tag)).toEqual(['c', 'b'])
+    expect(lastSaved('/t.sor')?.markers.map((m) => m.tag)).toEqual(['c', 'b'])
   })
 
   it('labels cursors A to Z, then A27, and gives a freed letter again', () => {
