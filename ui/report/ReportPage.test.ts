@@ -31,7 +31,11 @@ const graph: [number, number][] = [
   [10000, -14],
 ]
 
-function texts(wrapper: ReturnType<typeof mount>, selector: string): string[] {
+interface Searchable {
+  findAll(selector: string): { text(): string }[]
+}
+
+function texts(wrapper: Searchable, selector: string): string[] {
   return wrapper.findAll(selector).map((element) => element.text())
 }
 
