@@ -28,6 +28,7 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**'],
+    clearMocks: true,
     restoreMocks: true,
   },
 })

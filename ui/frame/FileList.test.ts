@@ -1,0 +1,186 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { Settings } from 'luxon'
+import { createPinia, setActivePinia, type Pinia } from 'pinia'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { invoke, openDialog } from '../bridge'
+import { useFilesStore } from '../store/files'
+import type { SORFile } from '../store/types'
+import FileList from './FileList.vue'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(), openDialog: vi.fn(), errorText: String }))
+
+let pinia: Pinia
+let files: ReturnType<typeof useFilesStore>
+
+const record = (date_time_stamp: number, actual_wavelength: number) =>
+  ({ fixed_parameters: { date_time_stamp, actual_wavelength } }) as SORFile
+
+// The native side as a table: path -> record; a path absent from it fails to open.
+function answerFrom(records: Record<string, SORFile>) {
+  vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) => {
+    const path = args.path as string
+    const found = records[path]
+    if (!found) throw 'Unable to parse OTDR file'
+    if (cmd === 'get_sorfile') return found
+    if (cmd === 'get_summary') return { graph: [[0, found.fixed_parameters?.actual_wavelength ?? 0]] }
+    return null
+  })
+}
+
+function mountList() {
+  return mount(FileList, { global: { plugins: [pinia] } })
+}
+
+const rowNames = (wrapper: ReturnType<typeof mountList>) => wrapper.findAll('.file-name').map((cell) => cell.text())
+
+beforeEach(() => {
+  pinia = createPinia()
+  setActivePinia(pinia)
+  files = useFilesStore()
+  Settings.defaultZone = 'UTC'
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  Settings.defaultZone = 'system'
+})
+
+describe('opening files', () => {
+  it('opens the chosen files in dialog order and lists them with their descriptions', async () => {
+    answerFrom({
+      '/d/b.sor': record(1700000000, 13100),
+      '/d/a.sor': record(0, 15505),
+      '/d/c.sor': record(1700000060, 0),
+    })
+    vi.mocked(openDialog).mockResolvedValue(['/d/b.sor', '/d/a.sor', '/d/c.sor'])
+    const wrapper = mountList()
+    await wrapper.get('button.btn-primary').trigger('click')
+    await flushPromises()
+
+    expect(openDialog).toHaveBeenCalledWith({
+      multiple: true,
+      filters: [{ name: 'Bellcore OTDR SOR File', extensions: ['sor'] }],
+    })
+    expect(rowNames(wrapper)).toEqual(['b.sor', 'a.sor', 'c.sor'])
+    expect(wrapper.findAll('.file-description').map((line) => line.text())).toEqual([
+      '2023-11-14 22:13 · 1310nm',
+      '1550.5nm',
+      '2023-11-14 22:14',
+    ])
+    expect(files.currentFile).toBeNull()
+  })
+
+  it.each([
+    { name: 'cancelled', result: null, opened: [] },
+    { name: 'one path', result: '/d/x.sor', opened: ['/d/x.sor'] },
+  ])('$name dialog', async ({ result, opened }) => {
+    vi.mocked(invoke).mockReturnValue(new Promise(() => {}))
+    vi.mocked(openDialog).mockResolvedValue(result)
+    await mountList().get('button.btn-primary').trigger('click')
+    await flushPromises()
+    const openCalls = vi.mocked(invoke).mock.calls.filter(([cmd]) => cmd === 'open_sorfile')
+    expect(openCalls.map(([, args]) => args.path)).toEqual(opened)
+  })
+
+  it('keeps a re-opened file in its place', async () => {
+    answerFrom({ '/a.sor': record(0, 13100), '/b.sor': record(0, 15500) })
+    vi.mocked(openDialog).mockResolvedValueOnce(['/a.sor', '/b.sor']).mockResolvedValueOnce('/a.sor')
+    const wrapper = mountList()
+    await wrapper.get('button.btn-primary').trigger('click')
+    await flushPromises()
+    await wrapper.get('button.btn-primary').trigger('click')
+    await flushPromises()
+    expect(rowNames(wrapper)).toEqual(['a.sor', 'b.sor'])
+  })
+})
+
+describe('rows', () => {
+  async function listed(paths: Record<string, SORFile>) {
+    answerFrom(paths)
+    for (const path of Object.keys(paths)) files.openFile(path)
+    await flushPromises()
+    const wrapper = mountList()
+    return { wrapper, rows: () => wrapper.findAll('tbody tr') }
+  }
+
+  it('selects a file by its name cell and highlights its row', async () => {
+    const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
+    await rows()[1].findAll('td')[1].trigger('click')
+    expect(files.currentFile).toBe('/b.sor')
+    expect(rows()[1].classes()).toContain('table-active')
+    expect(rows()[0].classes()).not.toContain('table-active')
+    expect(wrapper.text()).not.toContain('selected for compare')
+  })
+
+  it('ticks files for comparison, offers the hide button only while ticked, and clears', async () => {
+    const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
+    expect(wrapper.find('.hide-button').exists()).toBe(false)
+    await rows()[0].get('input[type=checkbox]').trigger('click')
+    expect(wrapper.get('.compare-summary .badge').text()).toBe('1 selected for compare')
+    const hide = rows()[0].get('.hide-button')
+    expect([hide.text(), hide.attributes('title')]).toEqual(['👁', 'Hide from chart'])
+    await hide.trigger('click')
+    expect(files.hiddenTraces.has('/a.sor')).toBe(true)
+    expect(files.currentFile).toBeNull()
+    expect([rows()[0].get('.hide-button').text(), rows()[0].get('.hide-button').attributes('title')]).toEqual([
+      '🚫',
+      'Show on chart',
+    ])
+    await rows()[1].get('input[type=checkbox]').trigger('click')
+    expect(wrapper.get('.compare-summary .badge').text()).toBe('2 selected for compare')
+    await wrapper.get('.compare-summary button').trigger('click')
+    expect(files.compareCount).toBe(0)
+    expect(wrapper.find('.hide-button').exists()).toBe(false)
+    expect(files.hiddenTraces.has('/a.sor')).toBe(true)
+  })
+
+  it('marks a duplicate trace with a badge naming the matched file', async () => {
+    const { rows } = await listed({ '/d/a.sor': record(0, 1), '/e/copy.sor': record(0, 1) })
+    expect(rows()[0].find('.badge').exists()).toBe(false)
+    const badge = rows()[1].get('.badge')
+    expect([badge.text(), badge.attributes('title')]).toEqual(['dup', 'Trace data matches a.sor'])
+  })
+
+  it('shows a launch input per row while dBm is on, storing 0 for an empty field', async () => {
+    const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
+    expect(wrapper.find('.launch-line').exists()).toBe(false)
+    files.setUnitDbm(true)
+    await flushPromises()
+    const inputs = wrapper.findAll<HTMLInputElement>('.launch-line input')
+    expect(inputs.map((input) => input.element.value)).toEqual(['0', '0'])
+    await inputs[1].setValue('4.5')
+    expect(files.launchPowers.get('/b.sor')).toBe(4.5)
+    await inputs[1].setValue('')
+    expect(files.launchPowers.get('/b.sor')).toBe(0)
+    await rows()[1].get('.launch-line').trigger('click')
+    expect(files.currentFile).toBeNull()
+  })
+
+  it('closes a file with its × button', async () => {
+    const { rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
+    files.setCurrentFile('/a.sor')
+    const close = rows()[0].get('.close-button')
+    expect([close.text(), close.attributes('title')]).toEqual(['×', 'Close file'])
+    await close.trigger('click')
+    expect([...files.files.keys()]).toEqual(['/b.sor'])
+    expect(files.currentFile).toBeNull()
+  })
+})
+
+describe('load errors', () => {
+  it('shows one alert per failed file, including never-listed ones, until dismissed', async () => {
+    answerFrom({ '/ok.sor': record(0, 1) })
+    files.openFile('/d/bad.sor')
+    files.openFile('/ok.sor')
+    await flushPromises()
+    const wrapper = mountList()
+    const alerts = wrapper.findAll('.load-error')
+    expect(alerts).toHaveLength(1)
+    expect(alerts[0].get('.fw-bold').text()).toBe('Failed to load bad.sor')
+    expect(alerts[0].get('.text-muted').text()).toBe('open_sorfile: Unable to parse OTDR file')
+    expect(alerts[0].get('button').attributes('aria-label')).toBe('Dismiss')
+    expect(rowNames(wrapper)).toEqual(['ok.sor'])
+    await alerts[0].get('button').trigger('click')
+    expect(wrapper.findAll('.load-error')).toHaveLength(0)
+  })
+})
