@@ -1,0 +1,197 @@
+#include "src/shell/app.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "src/shell/bridge.h"
+#include "src/shell/bridge_messages.h"
+#include "src/shell/file_dialogs.h"
+#include "src/shell/gobject_ptr.h"
+#include "src/shell/page_scheme.h"
+#include "src/shell/printing.h"
+#include "src/shell/window_state_keeper.h"
+#include "src/trace_store.h"
+
+namespace traceloom::shell {
+namespace {
+
+constexpr const char* kAppId = "app.traceloom.Traceloom";
+constexpr const char* kProductName = "Traceloom";
+constexpr const char* kWindowLabel = "main";
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+
+std::string window_state_file() {
+  GCharPtr path(g_build_filename(g_get_user_data_dir(), kAppId, "window-state.json", nullptr));
+  return path.get();
+}
+
+class Shell {
+ public:
+  Shell()
+      : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE))),
+        bridge_(state_, dialogs_),
+        window_state_(window_state_file(), kWindowLabel) {
+    g_application_add_main_option(G_APPLICATION(app_.get()), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                  "Let a WebDriver session control the window (end-to-end tests)", nullptr);
+    g_signal_connect(app_.get(), "handle-local-options", G_CALLBACK(on_local_options), this);
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+  }
+
+  int run(int argc, char** argv) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      std::fprintf(stderr, "traceloom: fatal: cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY works)\n");
+      return 1;
+    }
+    gtk_window_set_default_icon_name(kAppId);
+    g_unix_signal_add(SIGTERM, on_terminate, this);
+    g_unix_signal_add(SIGINT, on_terminate, this);
+    return g_application_run(G_APPLICATION(app_.get()), argc, argv);
+  }
+
+ private:
+  static gint on_local_options(GApplication*, GVariantDict* options, gpointer self) {
+    static_cast<Shell*>(self)->automation_ = g_variant_dict_contains(options, "automation");
+    return -1;  // go on starting
+  }
+
+  static void on_activate(GtkApplication*, gpointer self) { static_cast<Shell*>(self)->open_window(); }
+
+  // A signal to end is a close: the window's state is saved on the way out.
+  static gboolean on_terminate(gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    shell->close_window();
+    g_application_quit(G_APPLICATION(shell->app_.get()));
+    return G_SOURCE_CONTINUE;
+  }
+
+  WebKitWebContext* create_context() {
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    register_page_scheme(context);
+    if (automation_) {
+      webkit_web_context_set_automation_allowed(context, TRUE);
+      g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
+    }
+    return context;
+  }
+
+  WebKitWebView* create_view(WebKitWebContext* context) {
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "is-controlled-by-automation", automation_, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+#ifdef TRACELOOM_DEVTOOLS
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                       static_cast<Shell*>(self)->close_window();
+                     }),
+                     this);
+    return view;
+  }
+
+  void open_window() {
+    if (window_) return;
+    context_ = adopt(create_context());
+    view_ = create_view(context_.get());
+
+    window_ = GTK_WINDOW(gtk_application_window_new(app_.get()));
+    gtk_window_set_title(window_, kProductName);
+    gtk_window_set_default_size(window_, kWindowWidth, kWindowHeight);
+    gtk_window_set_resizable(window_, TRUE);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* shell = static_cast<Shell*>(self);
+                       shell->window_ = nullptr;
+                       shell->view_ = nullptr;
+                     }),
+                     this);
+    add_print_action();
+
+    window_state_.attach(window_);
+    bridge_.install(view_, automation_);
+    // Under automation the test navigates, once its session is ready to see the page start.
+    if (!automation_) webkit_web_view_load_uri(view_, std::string(kPageUri).c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+  }
+
+  void add_print_action() {
+    GSimpleAction* print = g_simple_action_new("print", nullptr);
+    g_signal_connect(print, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
+                       auto* shell = static_cast<Shell*>(self);
+                       if (shell->view_) show_print_dialog(shell->view_, shell->window_);
+                     }),
+                     this);
+    g_action_map_add_action(G_ACTION_MAP(window_), G_ACTION(print));
+    g_object_unref(print);
+    const char* accels[] = {"<Primary>p", nullptr};
+    gtk_application_set_accels_for_action(app_.get(), "win.print", accels);
+  }
+
+  void close_window() {
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));  // the app ends with its last window
+  }
+
+  // The view never leaves the app's page: links elsewhere and new windows are refused.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri && is_app_page_uri(uri)) return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "traceloom");
+    webkit_application_info_set_version(info, TRACELOOM_VERSION_MAJOR, TRACELOOM_VERSION_MINOR,
+                                        TRACELOOM_VERSION_PATCH);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+                       return static_cast<Shell*>(data)->view_;
+                     }),
+                     self);
+    g_signal_connect(session, "will-close", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+                       static_cast<Shell*>(data)->close_window();
+                     }),
+                     self);
+  }
+
+  // Start-up order: the application, the shared store, the command handler,
+  // the window-state facility; the window comes when the application runs.
+  GObjectPtr<GtkApplication> app_;
+  AppState state_;
+  FileDialogs dialogs_;
+  Bridge bridge_;
+  WindowStateKeeper window_state_;
+  bool automation_ = false;
+  GObjectPtr<WebKitWebContext> context_;
+  GtkWindow* window_ = nullptr;      // owned by GTK; null once destroyed
+  WebKitWebView* view_ = nullptr;    // owned by the window
+};
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+  g_set_prgname("traceloom");
+  g_set_application_name(kProductName);
+  Shell shell;
+  return shell.run(argc, argv);
+}
+
+}  // namespace traceloom::shell

@@ -1,0 +1,131 @@
+#include "src/shell/bridge.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "src/commands.h"
+#include "src/shell/gobject_ptr.h"
+#include "src/shell/printing.h"
+#include "src/shell/script_reply.h"
+
+namespace traceloom::shell {
+namespace {
+
+constexpr std::string_view kRefused = "request refused: not from the app's page";
+
+// Runs `task` on the default main context, from any thread.
+void post_to_main_loop(std::function<void()> task) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      owned.release(), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// The page sends JSON text; a plain object is taken too.
+std::string message_text(JSCValue* message) {
+  GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0));
+  return text ? std::string(text.get()) : std::string();
+}
+
+}  // namespace
+
+Bridge::Bridge(AppState& state, FileDialogs& dialogs)
+    : state_(state), dialogs_(dialogs), worker_(post_to_main_loop) {}
+
+void Bridge::install(WebKitWebView* view, bool automation) {
+  view_ = view;
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "command", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::command", G_CALLBACK(on_command), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "dialog", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::dialog", G_CALLBACK(on_dialog), this);
+  if (automation) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "automation", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::automation", G_CALLBACK(on_automation), this);
+  }
+}
+
+// Navigation never leaves the app's page (see the view's decide-policy), so the
+// view's address speaks for every frame that can post.
+bool Bridge::from_app_page() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri && is_app_page_uri(uri);
+}
+
+gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  auto* self = static_cast<Bridge*>(data);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
+  if (!self->from_app_page()) {
+    answer->reject(kRefused);
+    return TRUE;
+  }
+  auto request = read_command_request(message_text(message));
+  if (!request) {
+    answer->reject(request.error().message());
+    return TRUE;
+  }
+  self->worker_.submit(
+      [state = &self->state_, request = std::move(*request)] { return run_command(*state, request.name, request.args); },
+      [answer](Result<std::string> result) {
+        if (result) {
+          answer->resolve(*result);
+        } else {
+          answer->reject(result.error().message());
+        }
+      });
+  return TRUE;
+}
+
+gboolean Bridge::on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* self = static_cast<Bridge*>(data);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
+  if (!self->from_app_page()) {
+    answer->reject(kRefused);
+    return TRUE;
+  }
+  auto request = read_dialog_request(message_text(message));
+  if (!request) {
+    answer->reject(request.error().message());
+    return TRUE;
+  }
+  self->dialogs_.show(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(self->view_))), *request, [answer](std::string json_text) { answer->resolve(json_text); });
+  return TRUE;
+}
+
+gboolean Bridge::on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+  auto* self = static_cast<Bridge*>(data);
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
+  if (!self->from_app_page()) {
+    answer->reject(kRefused);
+    return TRUE;
+  }
+  auto request = read_automation_request(message_text(message));
+  if (!request) {
+    answer->reject(request.error().message());
+    return TRUE;
+  }
+  if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
+    self->dialogs_.answer_next(next->kind, next->result.dump());
+    answer->resolve("null");
+  } else {
+    print_to_pdf(self->view_, std::get<PrintToPdf>(*request).path, [answer](Result<void> printed) {
+      if (printed) {
+        answer->resolve("null");
+      } else {
+        answer->reject(printed.error().message());
+      }
+    });
+  }
+  return TRUE;
+}
+
+}  // namespace traceloom::shell

@@ -1,0 +1,40 @@
+// The page's door to the native side: the "command", "dialog" and (in
+// automation mode) "automation" message handlers of the web view. Messages are
+// answered only while the view shows the app's own page.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "src/shell/command_worker.h"
+#include "src/shell/file_dialogs.h"
+#include "src/trace_store.h"
+
+namespace traceloom::shell {
+
+class Bridge {
+ public:
+  // The bridge must outlive neither `state` nor `view` nor `dialogs`.
+  Bridge(AppState& state, FileDialogs& dialogs);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Registers the handlers on the view's content manager; the automation
+  // handler only when `automation` is set.
+  void install(WebKitWebView* view, bool automation);
+
+ private:
+  static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static gboolean on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self);
+  static gboolean on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                gpointer self);
+  bool from_app_page() const;
+
+  AppState& state_;
+  FileDialogs& dialogs_;
+  WebKitWebView* view_ = nullptr;  // not owned
+  CommandWorker worker_;           // last: destroyed first, so its thread stops before the rest goes
+};
+
+}  // namespace traceloom::shell

@@ -1,0 +1,148 @@
+#include "src/shell/bridge_messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace traceloom::shell {
+namespace {
+
+using nlohmann::json;
+
+Error malformed(std::string_view what, std::string reason) {
+  return Error("malformed " + std::string(what) + " request: " + std::move(reason));
+}
+
+Result<json> parse_object(std::string_view text, std::string_view what) {
+  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return malformed(what, "not JSON");
+  if (!document.is_object()) return malformed(what, "not a JSON object");
+  return document;
+}
+
+Result<std::string> read_string(const json& object, const char* key, std::string_view what) {
+  auto member = object.find(key);
+  if (member == object.end() || !member->is_string()) return malformed(what, std::string(key) + " must be a string");
+  return member->get<std::string>();
+}
+
+Result<DialogKind> read_kind(const json& object, std::string_view what) {
+  auto kind = read_string(object, "kind", what);
+  if (!kind) return std::move(kind).error();
+  if (*kind == "open") return DialogKind::open;
+  if (*kind == "save") return DialogKind::save;
+  return malformed(what, "kind must be \"open\" or \"save\"");
+}
+
+bool is_plain_extension(const json& extension) {
+  if (!extension.is_string()) return false;
+  const auto& text = extension.get_ref<const std::string&>();
+  return !text.empty() && std::ranges::all_of(text, [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+Result<std::vector<FileFilter>> read_filters(const json& request) {
+  std::vector<FileFilter> filters;
+  auto member = request.find("filters");
+  if (member == request.end() || member->is_null()) return filters;
+  if (!member->is_array()) return malformed("dialog", "filters must be a list");
+  for (const json& filter : *member) {
+    if (!filter.is_object()) return malformed("dialog", "each filter must be an object");
+    auto name = read_string(filter, "name", "dialog");
+    if (!name) return std::move(name).error();
+    auto extensions = filter.find("extensions");
+    if (extensions == filter.end() || !extensions->is_array() || extensions->empty() ||
+        !std::ranges::all_of(*extensions, is_plain_extension)) {
+      return malformed("dialog", "filter extensions must be a list of letters and digits");
+    }
+    filters.push_back(FileFilter{*name, extensions->get<std::vector<std::string>>()});
+  }
+  return filters;
+}
+
+bool is_path_list(const json& value) {
+  return value.is_array() && std::ranges::all_of(value, [](const json& path) { return path.is_string(); });
+}
+
+}  // namespace
+
+bool is_app_page_uri(std::string_view uri) { return uri.starts_with(kPageUri); }
+
+Result<CommandRequest> read_command_request(std::string_view text) {
+  auto request = parse_object(text, "command");
+  if (!request) return std::move(request).error();
+  auto name = read_string(*request, "cmd", "command");
+  if (!name) return std::move(name).error();
+  json args = json::object();
+  if (auto member = request->find("args"); member != request->end() && !member->is_null()) {
+    if (!member->is_object()) return malformed("command", "args must be an object");
+    args = std::move(*member);
+  }
+  return CommandRequest{std::move(*name), std::move(args)};
+}
+
+Result<DialogRequest> read_dialog_request(std::string_view text) {
+  auto request = parse_object(text, "dialog");
+  if (!request) return std::move(request).error();
+  auto kind = read_kind(*request, "dialog");
+  if (!kind) return std::move(kind).error();
+  DialogRequest dialog;
+  dialog.kind = *kind;
+  if (auto multiple = request->find("multiple"); multiple != request->end() && !multiple->is_null()) {
+    if (!multiple->is_boolean()) return malformed("dialog", "multiple must be true or false");
+    dialog.multiple = dialog.kind == DialogKind::open && multiple->get<bool>();
+  }
+  if (auto path = request->find("defaultPath"); path != request->end() && !path->is_null()) {
+    if (!path->is_string()) return malformed("dialog", "defaultPath must be a string");
+    dialog.default_path = path->get<std::string>();
+  }
+  auto filters = read_filters(*request);
+  if (!filters) return std::move(filters).error();
+  dialog.filters = std::move(*filters);
+  return dialog;
+}
+
+std::string case_insensitive_glob(std::string_view extension) {
+  std::string glob = "*.";
+  for (unsigned char c : extension) {
+    if (std::isalpha(c)) {
+      glob += '[';
+      glob += static_cast<char>(std::tolower(c));
+      glob += static_cast<char>(std::toupper(c));
+      glob += ']';
+    } else {
+      glob += static_cast<char>(c);
+    }
+  }
+  return glob;
+}
+
+std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths) {
+  if (paths.empty()) return "null";
+  if (request.multiple) return json(paths).dump();
+  return json(paths.front()).dump();
+}
+
+Result<AutomationRequest> read_automation_request(std::string_view text) {
+  auto request = parse_object(text, "automation");
+  if (!request) return std::move(request).error();
+  auto op = read_string(*request, "op", "automation");
+  if (!op) return std::move(op).error();
+  if (*op == "answerNextDialog") {
+    auto kind = read_kind(*request, "automation");
+    if (!kind) return std::move(kind).error();
+    auto result = request->find("result");
+    if (result == request->end() || !(result->is_null() || result->is_string() || is_path_list(*result))) {
+      return malformed("automation", "result must be null, a path or a list of paths");
+    }
+    return AutomationRequest{AnswerNextDialog{*kind, std::move(*result)}};
+  }
+  if (*op == "printToPdf") {
+    auto path = read_string(*request, "path", "automation");
+    if (!path) return std::move(path).error();
+    if (!path->starts_with('/')) return malformed("automation", "path must be absolute");
+    return AutomationRequest{PrintToPdf{std::move(*path)}};
+  }
+  return malformed("automation", "unknown op " + *op);
+}
+
+}  // namespace traceloom::shell

@@ -1,0 +1,72 @@
+// The messages the page posts to the shell, read from their JSON text, and
+// the check that a message comes from the app's own page. No GTK here.
+//
+//   command:    {"cmd": "open_sorfile", "args": {"path": "..."}}
+//   dialog:     {"kind": "open", "multiple": true, "filters": [{"name": "...", "extensions": ["sor"]}]}
+//               {"kind": "save", "defaultPath": "Span7-report.png", "filters": [...]}
+//   automation: {"op": "answerNextDialog", "kind": "open", "result": null | "<path>" | ["<path>", ...]}
+//               {"op": "printToPdf", "path": "/abs/file.pdf"}
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sor/result.h"
+
+namespace traceloom::shell {
+
+// The scheme, host and root of the app's page.
+inline constexpr std::string_view kPageUri = "traceloom://localhost/";
+
+// True for the app's own page and its routes; false for anything else,
+// including look-alikes such as "traceloom://localhost.evil/".
+[[nodiscard]] bool is_app_page_uri(std::string_view uri);
+
+struct CommandRequest {
+  std::string name;
+  nlohmann::json args;  // always an object
+};
+
+[[nodiscard]] Result<CommandRequest> read_command_request(std::string_view text);
+
+enum class DialogKind { open, save };
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot: "sor"
+};
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::open;
+  bool multiple = false;        // open only
+  std::string default_path;     // save only: a file name, or a path whose folder is shown
+  std::vector<FileFilter> filters;
+};
+
+[[nodiscard]] Result<DialogRequest> read_dialog_request(std::string_view text);
+
+// A glob that matches the extension in any letter case: "sor" -> "*.[sS][oO][rR]".
+[[nodiscard]] std::string case_insensitive_glob(std::string_view extension);
+
+// What a dialog answers, as JSON text: null when cancelled, the path, or
+// (open with several files allowed) the list of paths.
+[[nodiscard]] std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths);
+
+struct AnswerNextDialog {
+  DialogKind kind;
+  nlohmann::json result;  // null, a path string, or an array of path strings
+};
+
+struct PrintToPdf {
+  std::string path;  // absolute
+};
+
+using AutomationRequest = std::variant<AnswerNextDialog, PrintToPdf>;
+
+[[nodiscard]] Result<AutomationRequest> read_automation_request(std::string_view text);
+
+}  // namespace traceloom::shell
