@@ -1,0 +1,108 @@
+// traceloom-cli: the native core without a window.
+//
+//   traceloom-cli record FILE    the decoded record as JSON
+//   traceloom-cli summary FILE   the plotted summary as JSON
+//   traceloom-cli invoke         JSON requests on standard input, one per line:
+//                                {"cmd": "<name>", "args": {...}}; one reply per
+//                                line: {"ok": <value>} or {"error": "<text>"}
+//
+// Errors go to standard error with exit status 1; a wrong command line prints
+// the usage with exit status 2.
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sor/json.h"
+#include "sor/parser.h"
+#include "src/commands.h"
+#include "src/file_reading.h"
+#include "src/json_text.h"
+#include "src/strict_json.h"
+#include "src/trace_store.h"
+
+namespace {
+
+using traceloom::AppState;
+using traceloom::Result;
+
+constexpr std::string_view kUsage =
+    "usage: traceloom-cli record FILE     print the decoded record as JSON\n"
+    "       traceloom-cli summary FILE    print the plotted summary as JSON\n"
+    "       traceloom-cli invoke          run JSON requests from standard input, one per line:\n"
+    "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
+
+int print_record(const std::string& path) {
+  auto bytes = traceloom::read_whole_file(path, {traceloom::kOpenFailed, traceloom::kReadFailed});
+  if (!bytes) {
+    std::cerr << bytes.error().message() << '\n';
+    return 1;
+  }
+  auto record = traceloom::sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  if (!record) {
+    std::cerr << traceloom::kParseFailed << '\n';
+    return 1;
+  }
+  std::cout << traceloom::to_json_text(traceloom::sor::to_json(*record)) << '\n';
+  return 0;
+}
+
+int print_summary(const std::string& path) {
+  AppState state(std::cerr);  // standard output carries only the summary
+  auto opened = state.open_sorfile(path);
+  if (!opened) {
+    std::cerr << opened.error().message() << '\n';
+    return 1;
+  }
+  auto summary = state.get_summary(path);
+  if (!summary) {
+    std::cerr << summary.error().message() << '\n';
+    return 1;
+  }
+  std::cout << traceloom::summary_json_text(*summary) << '\n';
+  return 0;
+}
+
+std::string error_reply(std::string_view text) {
+  std::string reply = "{\"error\":";
+  traceloom::append_json_string(reply, text);
+  return reply + "}";
+}
+
+// One request line to one reply line.
+std::string answer(AppState& state, std::string_view line) {
+  auto request = traceloom::parse_strict_json(line);
+  if (!request) return error_reply("request is not valid JSON: " + request.error().message());
+  if (!request->is_object()) return error_reply("request must be a JSON object");
+  const auto cmd = request->find("cmd");
+  if (cmd == request->end() || !cmd->is_string()) {
+    return error_reply("request needs a string member \"cmd\"");
+  }
+  const auto args = request->find("args");
+  if (args == request->end() || !args->is_object()) {
+    return error_reply("request needs an object member \"args\"");
+  }
+  auto reply = traceloom::run_command(state, cmd->get_ref<const std::string&>(), *args);
+  if (!reply) return error_reply(reply.error().message());
+  return "{\"ok\":" + *reply + "}";
+}
+
+int invoke() {
+  AppState state(std::cerr);  // standard output carries only the replies
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::cout << answer(state, line) << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "record" && argc == 3) return print_record(argv[2]);
+  if (mode == "summary" && argc == 3) return print_summary(argv[2]);
+  if (mode == "invoke" && argc == 2) return invoke();
+  std::cerr << kUsage;
+  return 2;
+}

@@ -1,0 +1,103 @@
+#include "src/strict_json.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace traceloom {
+namespace {
+
+using json = nlohmann::json;
+
+// Builds the value from nlohmann's parse events, refusing what the plain
+// parser lets through. Returning false from an event stops the parse.
+class StrictBuilder {
+ public:
+  bool null() { return place(json(nullptr)); }
+  bool boolean(bool value) { return place(json(value)); }
+  bool number_integer(json::number_integer_t value) { return place(json(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return place(json(value)); }
+  bool number_float(json::number_float_t value, const json::string_t&) {
+    if (!std::isfinite(value)) return fail("number out of range");
+    return place(json(value));
+  }
+  bool string(json::string_t& value) { return place(json(std::move(value))); }
+  bool binary(json::binary_t&) { return fail("unexpected binary value"); }
+
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool key(json::string_t& name) {
+    Level& level = levels_.back();
+    if (!level.keys.insert(name).second) return fail("duplicate member \"" + name + "\"");
+    level.pending_key = std::move(name);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // Drop nlohmann's "[json.exception.parse_error.101] " tag; the rest says what and where.
+    const std::string_view what = e.what();
+    const std::size_t tag_end = what.find("] ");
+    return fail(std::string(tag_end == std::string_view::npos ? what : what.substr(tag_end + 2)));
+  }
+
+  const std::string& failure() const { return failure_; }
+  json take_result() { return std::move(result_); }
+
+ private:
+  struct Level {
+    json value;
+    std::set<std::string> keys;  // members seen so far, for objects
+    std::string pending_key;
+  };
+
+  bool fail(std::string reason) {
+    if (failure_.empty()) failure_ = std::move(reason);
+    return false;
+  }
+
+  bool open(json container) {
+    if (levels_.size() >= kMaxJsonDepth) return fail("recursion limit exceeded");
+    levels_.push_back(Level{std::move(container), {}, {}});
+    return true;
+  }
+
+  bool close() {
+    json finished = std::move(levels_.back().value);
+    levels_.pop_back();
+    return place(std::move(finished));
+  }
+
+  bool place(json value) {
+    if (levels_.empty()) {
+      result_ = std::move(value);
+    } else if (Level& parent = levels_.back(); parent.value.is_object()) {
+      parent.value.emplace(std::move(parent.pending_key), std::move(value));
+    } else {
+      parent.value.push_back(std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Level> levels_;
+  json result_;
+  std::string failure_;
+};
+
+}  // namespace
+
+Result<json> parse_strict_json(std::string_view text) {
+  // nlohmann skips a leading byte-order mark silently; this format has none.
+  if (text.starts_with("\xEF\xBB\xBF")) return Error("byte-order mark before the value");
+  StrictBuilder builder;
+  const bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
+  if (!parsed) {
+    return Error(builder.failure().empty() ? "invalid JSON" : builder.failure());
+  }
+  return builder.take_result();
+}
+
+}  // namespace traceloom
