@@ -1,0 +1,89 @@
+import { mount } from '@vue/test-utils'
+import { Settings } from 'luxon'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import SummaryCards from './SummaryCards.vue'
+import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters, workspace } from './fixtures'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})) }))
+
+let zone: typeof Settings.defaultZone
+let locale: string
+beforeEach(() => {
+  zone = Settings.defaultZone
+  locale = Settings.defaultLocale
+  Settings.defaultZone = 'UTC'
+  Settings.defaultLocale = 'en-US'
+})
+afterEach(() => {
+  Settings.defaultZone = zone
+  Settings.defaultLocale = locale
+})
+
+// The link measured from 0 m to the end of the fibre at 2042.18 m.
+const record = sorRecord({
+  fixed_parameters: fixedParameters({ date_time_stamp: 0, acquisition_range: 250000 }),
+  general_parameters: generalParameters({ operator: 'JD', cable_id: 'C-7' }),
+  supplier_parameters: supplierParameters({ supplier_name: 'ACME', optical_module_id: 'X2' }),
+  key_events: {
+    number_of_key_events: 1,
+    key_events: [],
+    last_key_event: lastKeyEvent({
+      event_propogation_time: 100000,
+      end_to_end_loss: 4300,
+      end_to_end_marker_position_2: 100000,
+      optical_return_loss: 38215,
+    }),
+  },
+})
+
+function cardTexts(wrapper: ReturnType<typeof mount>) {
+  return wrapper.findAll('.card').map((card) => ({
+    title: card.find('.card-header').text(),
+    // The locale's date form may use a narrow no-break space before AM.
+    lines: card.findAll('.card-body, .list-group-item').map((line) => line.text().replace(/\s+/g, ' ')),
+  }))
+}
+
+describe('SummaryCards', () => {
+  it('shows the end-to-end figures and the test parameters, empty fields as nothing', () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(SummaryCards)
+    expect(wrapper.find('h5').text()).toBe('Test Parameters')
+    expect(cardTexts(wrapper)).toEqual([
+      { title: 'End-to-End Loss', lines: ['4.3 dB (0.00 m – 2,042.18 m)'] },
+      { title: 'Optical Return Loss', lines: ['38.215 dB'] },
+      { title: 'Distance', lines: ['2,042.18 m'] },
+      {
+        title: 'Basic Information',
+        lines: [
+          'Wavelength: 1550 nm',
+          'Pulsewidth: 100 ns',
+          'Range: 5,105.46 m',
+          'Averaging Time: 30 s',
+          'Timestamp: January 1, 1970 at 12:00 AM UTC',
+        ],
+      },
+      {
+        title: 'Context',
+        lines: ['Operator: JD', 'Fiber ID:', 'Cable ID: C-7', 'Originating:', 'Terminating:'],
+      },
+      {
+        title: 'Test Equipment',
+        lines: ['Optical Module: X2', 'Serial Number:', 'Mainframe:', 'Supplier: ACME'],
+      },
+    ])
+  })
+
+  it.each([
+    { name: 'while comparing', compare: true, record },
+    { name: 'without supplier parameters', compare: false, record: sorRecord({ supplier_parameters: null }) },
+    { name: 'without key events', compare: false, record: sorRecord({ key_events: null }) },
+  ])('is hidden $name', ({ compare, record }) => {
+    const files = workspace({ '/t/a.sor': { record }, '/t/b.sor': {} })
+    if (compare) {
+      files.toggleCompare('/t/a.sor')
+      files.toggleCompare('/t/b.sor')
+    }
+    expect(mount(SummaryCards).find('.summary-cards').exists()).toBe(false)
+  })
+})

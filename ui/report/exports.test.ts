@@ -1,0 +1,172 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { useAnalysisView } from '../analysis/viewState'
+import { invoke, saveDialog } from '../bridge'
+import ReportPage from './ReportPage.vue'
+import { lastSavedPath } from './exportState'
+import { revealSavedPath, runExport } from './exports'
+import { lastKeyEvent, sorRecord, workspace } from './fixtures'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
+vi.mock('./pdf', () => ({ reportPdfBase64: vi.fn(async () => 'JVBERi0=') }))
+
+// What the report element looked like while it was being rendered.
+const rendering = vi.hoisted(() => ({ seen: [] as { style: string; slot: string }[], fail: false }))
+vi.mock('html2canvas', () => ({
+  default: vi.fn(async (element: HTMLElement) => {
+    rendering.seen.push({
+      style: element.getAttribute('style') ?? '',
+      slot: element.querySelector('.chart-print-mount')!.innerHTML,
+    })
+    if (rendering.fail) throw new Error('canvas exploded')
+    return { width: 1632, height: 2000, toDataURL: () => 'data:image/png;base64,iVBORw0KGgo=' }
+  }),
+}))
+
+const path = '/traces/Span7.SOR'
+const chartImage = 'data:image/png;base64,Q0hBUlQ='
+// The end of the fibre at 5105.457 m and no other event.
+const withEvents = sorRecord({
+  key_events: { number_of_key_events: 1, key_events: [], last_key_event: lastKeyEvent({ event_propogation_time: 250000 }) },
+})
+
+let report: ReturnType<typeof mount> | null = null
+
+function openReport(record = sorRecord()) {
+  workspace({ [path]: { record } })
+  report = mount(ReportPage, { attachTo: document.body })
+}
+
+function writes() {
+  return vi.mocked(invoke).mock.calls.filter(([cmd]) => cmd === 'save_png').map(([, args]) => args)
+}
+
+beforeEach(() => {
+  rendering.seen = []
+  rendering.fail = false
+  lastSavedPath.value = null
+  vi.mocked(invoke).mockResolvedValue(null)
+  vi.mocked(saveDialog).mockResolvedValue('/out/report.png')
+  useAnalysisView().chartRef.value = null
+})
+
+afterEach(() => {
+  report?.unmount()
+  report = null
+})
+
+describe('image exports', () => {
+  it('renders the report off screen at page width with the chart, then saves bare base64 as PNG', async () => {
+    openReport()
+    const getDataURL = vi.fn(() => chartImage)
+    useAnalysisView().chartRef.value = { getDataURL }
+    await runExport('png')
+
+    expect(getDataURL).toHaveBeenCalledWith({ pixelRatio: 2, backgroundColor: '#fff' })
+    expect(rendering.seen).toHaveLength(1)
+    expect(rendering.seen[0].style).toMatch(/display: block;.*position: fixed;.*left: -99999px;.*top: 0(px)?;.*width: 816px;.*background: (#fff|rgb\(255, 255, 255\))/)
+    expect(rendering.seen[0].slot).toContain('class="chart-print-image"')
+    const html2canvas = (await import('html2canvas')).default
+    expect(vi.mocked(html2canvas).mock.calls[0][1]).toEqual({ scale: 2, backgroundColor: '#fff', logging: false, useCORS: true })
+
+    expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.png', filters: [{ name: 'PNG image', extensions: ['png'] }] })
+    expect(writes()).toEqual([{ path: '/out/report.png', dataB64: 'iVBORw0KGgo=' }])
+    expect(lastSavedPath.value).toBe('/out/report.png')
+    const element = document.querySelector<HTMLElement>('.report-page')!
+    expect(element.getAttribute('style') ?? '').toBe('')
+    expect(element.querySelector('.chart-print-mount')!.childElementCount).toBe(0)
+  })
+
+  it('paginates the image into a PDF and saves it with its own name and filter', async () => {
+    openReport()
+    vi.mocked(saveDialog).mockResolvedValue('/out/report.pdf')
+    await runExport('pdf')
+    const { reportPdfBase64 } = await import('./pdf')
+    expect(reportPdfBase64).toHaveBeenCalledWith('data:image/png;base64,iVBORw0KGgo=', 1632, 2000)
+    expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] })
+    expect(writes()).toEqual([{ path: '/out/report.pdf', dataB64: 'JVBERi0=' }])
+    expect(lastSavedPath.value).toBe('/out/report.pdf')
+  })
+
+  it('puts the report back and asks for no destination when rendering fails', async () => {
+    openReport()
+    rendering.fail = true
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
+    useAnalysisView().chartRef.value = { getDataURL: () => 'data:,' }
+    await runExport('png')
+
+    const element = document.querySelector<HTMLElement>('.report-page')!
+    expect(element.getAttribute('style') ?? '').toBe('')
+    expect(element.querySelector('.chart-print-mount')!.childElementCount).toBe(0)
+    expect(saveDialog).not.toHaveBeenCalled()
+    expect(consoleError).toHaveBeenCalledWith('PNG export failed', expect.any(Error))
+  })
+
+  it('ends silently while the current file has no record', async () => {
+    workspace({}).setCurrentFile(path)
+    report = mount(ReportPage, { attachTo: document.body })
+    await runExport('png')
+    await runExport('pdf')
+    expect(saveDialog).not.toHaveBeenCalled()
+  })
+})
+
+describe('saving', () => {
+  it.each([
+    { kind: 'png', failure: 'save_png failed' },
+    { kind: 'pdf', failure: 'save_pdf failed' },
+    { kind: 'csv', failure: 'save_csv failed' },
+  ] as const)('a failed $kind write is logged and leaves the notice as it was', async ({ kind, failure }) => {
+    openReport(withEvents)
+    lastSavedPath.value = '/out/earlier.png'
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
+    vi.mocked(invoke).mockRejectedValue('Failed to create file: Permission denied (os error 13)')
+    await runExport(kind)
+    expect(consoleError).toHaveBeenCalledWith(failure, 'Failed to create file: Permission denied (os error 13)')
+    expect(lastSavedPath.value).toBe('/out/earlier.png')
+  })
+
+  it.each(['png', 'pdf', 'csv'] as const)('cancelling the %s dialog writes nothing and keeps the notice', async (kind) => {
+    openReport(withEvents)
+    lastSavedPath.value = '/out/earlier.png'
+    vi.mocked(saveDialog).mockResolvedValue(null)
+    await runExport(kind)
+    expect(saveDialog).toHaveBeenCalledTimes(1)
+    expect(writes()).toEqual([])
+    expect(lastSavedPath.value).toBe('/out/earlier.png')
+  })
+})
+
+describe('CSV export', () => {
+  it('saves the event table as UTF-8 base64', async () => {
+    openReport(withEvents)
+    vi.mocked(saveDialog).mockResolvedValue('/out/events.csv')
+    await runExport('csv')
+    expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.csv', filters: [{ name: 'CSV file', extensions: ['csv'] }] })
+    const [write] = writes()
+    expect(atob(write.dataB64 as string)).toBe(
+      'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
+        '2,5105.457,End of fibre - non-reflective,0.000,0.00,\n',
+    )
+    expect(lastSavedPath.value).toBe('/out/events.csv')
+  })
+
+  it('ends silently for a record without key events', async () => {
+    openReport(sorRecord({ key_events: null }))
+    await runExport('csv')
+    expect(saveDialog).not.toHaveBeenCalled()
+  })
+})
+
+describe('revealSavedPath', () => {
+  it('asks the file manager to show the saved file and keeps the notice when that fails', async () => {
+    lastSavedPath.value = '/out/report.png'
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
+    vi.mocked(invoke).mockRejectedValue('Failed to reveal in Finder: No such file or directory (os error 2)')
+    revealSavedPath()
+    await flushPromises()
+    expect(invoke).toHaveBeenCalledWith('reveal_in_finder', { path: '/out/report.png' })
+    expect(consoleError).toHaveBeenCalledWith('Failed to reveal in Finder: No such file or directory (os error 2)')
+    expect(lastSavedPath.value).toBe('/out/report.png')
+  })
+})
