@@ -1,0 +1,36 @@
+import { createPinia, setActivePinia } from 'pinia'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { useFilesStore } from '../store/files'
+import { installTestHook } from './testHook'
+
+afterEach(() => {
+  delete window.webkit
+  delete window.__traceloom
+})
+
+describe('test hook', () => {
+  it('is not installed without the automation channel', () => {
+    setActivePinia(createPinia())
+    window.webkit = { messageHandlers: { command: { postMessage: vi.fn() } } }
+    installTestHook(useFilesStore())
+    expect(window.__traceloom).toBeUndefined()
+  })
+
+  it('answers dialogs and prints through the automation channel', async () => {
+    setActivePinia(createPinia())
+    const postMessage = vi.fn(async (_message: string): Promise<unknown> => 'null')
+    window.webkit = { messageHandlers: { automation: { postMessage } } }
+    const store = useFilesStore()
+    installTestHook(store)
+    const hook = window.__traceloom
+    expect(hook?.store).toBe(store)
+    await hook?.answerNextOpenDialog(['/a.sor', '/b.sor'])
+    await hook?.answerNextSaveDialog(null)
+    await hook?.printToPdf('/tmp/page.pdf')
+    expect(postMessage.mock.calls.map(([message]) => JSON.parse(message))).toEqual([
+      { op: 'answerNextDialog', kind: 'open', result: ['/a.sor', '/b.sor'] },
+      { op: 'answerNextDialog', kind: 'save', result: null },
+      { op: 'printToPdf', path: '/tmp/page.pdf' },
+    ])
+  })
+})
