@@ -10,6 +10,10 @@ function buildDate(): string {
   return date.toISOString().slice(0, 10)
 }
 
+// jsPDF and everything only it brings in.
+const PDF_MODULES =
+  /node_modules[\\/](jspdf|canvg|dompurify|core-js|fflate|fast-png|iobuffer|pako|@babel[\\/]runtime|raf|performance-now|rgbcolor|stackblur-canvas|svg-pathdata)[\\/]/
+
 export default defineConfig({
   base: '/',
   plugins: [vue()],
@@ -23,6 +27,21 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 1200,
+    rolldownOptions: {
+      output: {
+        // The page ships as six files: index.html, the icon, the program, its stylesheet and
+        // two chunks loaded only on export. jsPDF loads canvg and DOMPurify on demand; they
+        // travel in its chunk rather than as chunks of their own.
+        codeSplitting: {
+          // Shared helpers (such as Vite's preload helper) stay in the program.
+          includeDependenciesRecursively: false,
+          groups: [
+            { name: 'html2canvas', test: /node_modules[\\/]html2canvas[\\/]/ },
+            { name: 'jspdf', test: PDF_MODULES },
+          ],
+        },
+      },
+    },
   },
   test: {
     environment: 'happy-dom',
