@@ -147,6 +147,13 @@ describe('chartOption with one file', () => {
     expect(xAxis.axisLabel.formatter(tick)).toBe(label)
   })
 
+  it('follows the grouping switch in tick labels', async () => {
+    const files = await singleFile()
+    files.setUseThousandsSeparator(false)
+    const { xAxis } = chartOption() as Option
+    expect(xAxis.axisLabel.formatter(2000)).toBe('2000')
+  })
+
   it('plots the shifted trace and names the axis dBm', async () => {
     const files = await singleFile()
     files.setUnitDbm(true)
