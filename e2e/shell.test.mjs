@@ -1,0 +1,181 @@
+// The desktop shell in the real window: page serving, the command bridge, dialogs, window state
+// and printing.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+import {
+  answerNextOpenDialog,
+  answerNextSaveDialog,
+  corpusFile,
+  invoke,
+  invokeAll,
+  pageUrl,
+  printToPdf,
+  startApp,
+  tempDir,
+} from './harness.mjs'
+
+const appId = 'app.traceloom.Traceloom'
+
+describe('one running app', () => {
+  let app
+  before(async () => {
+    app = await startApp()
+  })
+  after(() => app?.quit())
+
+  test('the window and the page are titled Traceloom', async () => {
+    assert.equal(await app.driver.getTitle(), 'Traceloom')
+    const heading = await app.driver.executeScript('return document.querySelector("h1")?.textContent.trim()')
+    assert.equal(heading, 'Traceloom')
+    const windowTitle = execFileSync('xdotool', ['search', '--name', '^Traceloom$', 'getwindowname'], {
+      env: { ...process.env, DISPLAY: app.display },
+      encoding: 'utf8',
+    })
+    assert.equal(windowTitle.trim().split('\n')[0], 'Traceloom')
+  })
+
+  test('commands sent back to back are answered in order with the new file', async () => {
+    const dir = tempDir()
+    const path = join(dir, 'span.sor')
+    copyFileSync(corpusFile('grandway_1550_50ns_2km.sor'), path)
+    const first = await invokeAll(app.driver, [
+      ['open_sorfile', { path }],
+      ['get_summary', { path }],
+    ])
+    assert.equal(first[1].value.graph.length, 1958)
+
+    // The same path now holds another trace: open and both fetches, unawaited, see the new one.
+    copyFileSync(corpusFile('grandway_File_0003.sor'), path)
+    const replies = await invokeAll(app.driver, [
+      ['open_sorfile', { path }],
+      ['get_sorfile', { path }],
+      ['get_summary', { path }],
+    ])
+    assert.deepEqual(
+      replies.map((reply) => reply.ok),
+      [true, true, true],
+      JSON.stringify(replies.filter((reply) => !reply.ok)),
+    )
+    const [opened, record, summary] = replies.map((reply) => reply.value)
+    assert.equal(opened, path)
+    assert.equal(record.fixed_parameters.actual_wavelength, 15500)
+    assert.equal(summary.graph.length, 7834)
+    assert.deepEqual(summary.graph[1], [0.25527286955040873, 6.809])
+  })
+
+  test('command errors reach the page as their exact texts', async () => {
+    await assert.rejects(invoke(app.driver, 'nope', {}), { message: 'command nope not found' })
+    await assert.rejects(invoke(app.driver, 'open_sorfile', {}), {
+      message: 'invalid args `path` for command `open_sorfile`: command open_sorfile missing required key path',
+    })
+    await assert.rejects(invoke(app.driver, 'open_sorfile', { path: corpusFile('rev1_demo_ab.sor') }), {
+      message: 'Unable to parse OTDR file',
+    })
+  })
+
+  test('dialogs answer what the test queued, once, by kind', async () => {
+    const openRequest = {
+      kind: 'open',
+      multiple: true,
+      filters: [{ name: 'Bellcore OTDR SOR File', extensions: ['sor'] }],
+    }
+    const dialog = (request) =>
+      app.driver.executeAsyncScript(
+        `const [request, done] = arguments
+         window.webkit.messageHandlers.dialog.postMessage(JSON.stringify(request)).then(done, (e) => done('error: ' + e.message))`,
+        request,
+      )
+    await answerNextOpenDialog(app.driver, ['/t/b.sor', '/t/a.sor'])
+    await answerNextSaveDialog(app.driver, null)
+    await answerNextOpenDialog(app.driver, '/t/c.sor')
+    assert.equal(await dialog(openRequest), '["/t/b.sor","/t/a.sor"]')
+    assert.equal(await dialog({ kind: 'save', defaultPath: 'Span7-report.png' }), 'null')
+    assert.equal(await dialog(openRequest), '"/t/c.sor"')
+    assert.equal(await dialog({ kind: 'folder' }), 'error: malformed dialog request: kind must be "open" or "save"')
+  })
+
+  test('the page is served from the executable with history routes and real misses', async () => {
+    const responses = await app.driver.executeAsyncScript(
+      `const done = arguments[0]
+       const paths = ['/', '/some/route', '/assets/missing-file.js', '/index.html']
+       Promise.all(paths.map((path) => fetch(path).then(async (response) => ({
+         path,
+         status: response.status,
+         type: response.headers.get('content-type'),
+         csp: response.headers.get('content-security-policy'),
+         isPage: (await response.text()).includes('id="app"'),
+       })))).then(done, (error) => done(String(error)))`,
+    )
+    const byPath = Object.fromEntries(responses.map((response) => [response.path, response]))
+    for (const path of ['/', '/some/route', '/index.html']) {
+      assert.equal(byPath[path].status, 200, path)
+      assert.equal(byPath[path].type, 'text/html; charset=utf-8', path)
+      assert.ok(byPath[path].isPage, path)
+      assert.match(byPath[path].csp, /default-src 'self'/, path)
+    }
+    assert.equal(byPath['/assets/missing-file.js'].status, 404)
+    const script = await app.driver.executeScript('return document.querySelector("script[type=module]").src')
+    const type = await app.driver.executeAsyncScript(
+      'const [src, done] = arguments; fetch(src).then((r) => done(r.headers.get("content-type")))',
+      script,
+    )
+    assert.equal(type, 'text/javascript; charset=utf-8')
+  })
+
+  test('the view does not leave the app page', async () => {
+    await app.driver.executeScript('window.location.href = "file:///etc/hostname"')
+    await app.driver.sleep(300)
+    assert.ok((await app.driver.getCurrentUrl()).startsWith(pageUrl))
+    assert.equal(await app.driver.executeScript('return document.title'), 'Traceloom')
+  })
+
+  test('printing to PDF writes a US Letter document', async () => {
+    const path = join(tempDir(), 'page.pdf')
+    await printToPdf(app.driver, path)
+    assert.equal(readFileSync(path).subarray(0, 5).toString('latin1'), '%PDF-')
+    const info = execFileSync('pdfinfo', [path], { encoding: 'utf8' })
+    assert.match(info, /Page size:\s+612 x 792 pts \(letter\)/)
+    await assert.rejects(printToPdf(app.driver, '/nonexistent-folder/page.pdf'), /Printing to PDF failed/)
+  })
+})
+
+describe('window state', () => {
+  test('size and position survive a restart', async () => {
+    const dataHome = tempDir('traceloom-data-')
+    const first = await startApp({ dataHome })
+    let moved
+    try {
+      await first.driver.manage().window().setRect({ x: 130, y: 70, width: 900, height: 650 })
+      moved = await first.driver.manage().window().getRect()
+      assert.deepEqual([moved.width, moved.height], [900, 650])
+    } finally {
+      await first.quit()
+    }
+    const saved = JSON.parse(readFileSync(join(dataHome, appId, 'window-state.json'), 'utf8')).main
+    assert.deepEqual(saved, { width: 900, height: 650, x: moved.x, y: moved.y, maximized: false, visible: true })
+
+    const second = await startApp({ dataHome })
+    try {
+      assert.deepEqual(await second.driver.manage().window().getRect(), moved)
+    } finally {
+      await second.quit()
+    }
+  })
+
+  test('a position off every screen is pulled back on', async () => {
+    const dataHome = tempDir('traceloom-data-')
+    mkdirSync(join(dataHome, appId))
+    const offScreen = { width: 700, height: 500, x: 5000, y: 4000, maximized: false, visible: true }
+    writeFileSync(join(dataHome, appId, 'window-state.json'), JSON.stringify({ main: offScreen }))
+    const app = await startApp({ dataHome })
+    try {
+      // Xvfb's one screen is 1280x1024: the window goes to its bottom right corner.
+      assert.deepEqual(await app.driver.manage().window().getRect(), { x: 580, y: 524, width: 700, height: 500 })
+    } finally {
+      await app.quit()
+    }
+  })
+})
