@@ -1,0 +1,172 @@
+#include "src/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/core/test_support.h"
+
+namespace traceloom {
+namespace {
+
+using json = nlohmann::json;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::TraceFile;
+using testing::write_file;
+
+// Each case runs against a folder holding "trace.sor" (already opened),
+// "unplottable.sor" and "dir/"; "@" in texts stands for the folder's path.
+struct CommandCase {
+  const char* name;
+  const char* command;
+  const char* args;
+  const char* reply;  // the reply text, or nullptr when an error is expected
+  const char* error;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CommandCase& value, std::ostream* out) { *out << value.name; }
+
+const CommandCase kCases[] = {
+    {"UnknownCommand", "nope", "{}", nullptr, "command nope not found"},
+    {"CommandNameCase", "Open_sorfile", "{}", nullptr, "command Open_sorfile not found"},
+    {"CommandNameTrailing", "get_summary ", "{}", nullptr, "command get_summary  not found"},
+    {"MissingPath", "open_sorfile", "{}", nullptr,
+     "invalid args `path` for command `open_sorfile`: command open_sorfile missing required key path"},
+    {"ArgsNotAnObject", "get_sorfile", "[]", nullptr,
+     "invalid args `path` for command `get_sorfile`: command get_sorfile missing required key path"},
+    {"PathCaseMatters", "get_summary", R"({"Path": "@/trace.sor"})", nullptr,
+     "invalid args `path` for command `get_summary`: command get_summary missing required key path"},
+    {"PathInteger", "open_sorfile", R"({"path": 5})", nullptr,
+     "invalid args `path` for command `open_sorfile`: invalid type: integer `5`, expected a string"},
+    {"PathNegative", "open_sorfile", R"({"path": -5})", nullptr,
+     "invalid args `path` for command `open_sorfile`: invalid type: integer `-5`, expected a string"},
+    {"PathFloat", "get_sorfile", R"({"path": 1.5})", nullptr,
+     "invalid args `path` for command `get_sorfile`: invalid type: floating point `1.5`, expected a string"},
+    {"PathBoolean", "load_annotations", R"({"path": true})", nullptr,
+     "invalid args `path` for command `load_annotations`: invalid type: boolean `true`, expected a string"},
+    {"PathNull", "reveal_in_finder", R"({"path": null})", nullptr,
+     "invalid args `path` for command `reveal_in_finder`: invalid type: null, expected a string"},
+    {"PathArray", "get_summary", R"({"path": []})", nullptr,
+     "invalid args `path` for command `get_summary`: invalid type: sequence, expected a string"},
+    {"PathObject", "get_summary", R"({"path": {}})", nullptr,
+     "invalid args `path` for command `get_summary`: invalid type: map, expected a string"},
+    {"DataNumber", "save_png", R"({"path": "@/out.png", "dataB64": 5})", nullptr,
+     "invalid args `dataB64` for command `save_png`: invalid type: integer `5`, expected a string"},
+    {"PathCheckedFirst", "save_png", R"({"dataB64": 5})", nullptr,
+     "invalid args `path` for command `save_png`: command save_png missing required key path"},
+    {"MissingAnnotations", "save_annotations", R"({"path": "@/trace.sor"})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: command save_annotations missing required key annotations"},
+    {"MarkerWithoutCreatedAt", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"markers": [{"distance_m": 1, "tag": "t", "note": ""}]}})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: missing field `created_at`"},
+    {"AnnotationsString", "save_annotations", R"({"path": "@/trace.sor", "annotations": "x"})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: invalid type: string \"x\", expected struct Annotations"},
+    {"OpenReturnsPath", "open_sorfile", R"({"path": "@/trace.sor", "extra": 1})", "\"@/trace.sor\"", nullptr},
+    {"OpenMissing", "open_sorfile", R"({"path": "@/missing.sor"})", nullptr, "Failed to open provided file"},
+    {"OpenFolder", "open_sorfile", R"({"path": "@/dir"})", nullptr, "Unable to read file data"},
+    {"OpenUnplottable", "open_sorfile", R"({"path": "@/unplottable.sor"})", nullptr, "Unable to load OTDR file data"},
+    {"SummaryReply", "get_summary", R"({"path": "@/trace.sor"})",
+     R"({"graph":[[0.0,20.0],[0.20421829564032698,19.996]]})", nullptr},
+    {"SummaryNeverOpened", "get_summary", R"({"path": "@/other.sor"})", nullptr,
+     "Unable to retrieve summary data for path"},
+    {"RecordNeverOpened", "get_sorfile", R"({"path": "@/other.sor"})", nullptr,
+     "Unable to retrieve SOR data for path"},
+    {"LoadNothing", "load_annotations", R"({"path": "@/trace.sor"})", R"({"cursors":[],"markers":[]})", nullptr},
+    {"SaveAnnotations", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"cursors": [{"label": "A", "distance_m": 5}]}})", "null", nullptr},
+    {"SaveAnnotationsMissingFolder", "save_annotations",
+     R"({"path": "@/missing/trace.sor", "annotations": {}})", nullptr, "Failed to create annotations sidecar"},
+    {"SavePng", "save_png", R"({"path": "@/out.png", "dataB64": "TWFu"})", "null", nullptr},
+    {"SavePngBadBase64", "save_png", R"({"path": "@/out.png", "dataB64": "TWFu\n"})", nullptr,
+     "Invalid base64: Invalid byte 10, offset 4."},
+    {"SavePngFolder", "save_png", R"({"path": "@/dir", "dataB64": ""})", nullptr,
+     "Failed to create file: Is a directory (os error 21)"},
+};
+
+std::string in_folder(std::string text, const std::string& folder) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+    text.replace(at, 1, folder);
+  }
+  return text;
+}
+
+class Commands : public ::testing::TestWithParam<CommandCase> {
+ protected:
+  void SetUp() override {
+    TraceFile trace;
+    trace.groups = {{1000, {45535, 45539}}};
+    write_file(folder_ / "trace.sor", trace.bytes());
+    TraceFile unplottable;
+    unplottable.data_spacing.clear();
+    write_file(folder_ / "unplottable.sor", unplottable.bytes());
+    std::filesystem::create_directory(folder_ / "dir");
+    ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "trace.sor"}}));
+  }
+
+  ScratchFolder folder_;
+  std::ostringstream log_;
+  AppState state_{log_};
+};
+
+TEST_P(Commands, MatchTable) {
+  const std::string folder = folder_.path().string();
+  const json args = json::parse(in_folder(GetParam().args, folder));
+  auto reply = run_command(state_, GetParam().command, args);
+  if (GetParam().reply != nullptr) {
+    ASSERT_TRUE(reply) << reply.error().message();
+    EXPECT_EQ(*reply, in_folder(GetParam().reply, folder));
+  } else {
+    ASSERT_FALSE(reply) << *reply;
+    EXPECT_EQ(reply.error().message(), GetParam().error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Commands, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Commands, ArgumentErrorsRunNothing) {
+  const std::string sidecar = folder_ / "trace.sor.annotations.json";
+  write_file(sidecar, "{\n  \"markers\": [],\n  \"cursors\": []\n}");
+  EXPECT_FALSE(run_command(state_, "save_annotations",
+                           {{"path", folder_ / "trace.sor"}, {"annotations", {{"markers", {{{"tag", "t"}}}}}}}));
+  EXPECT_EQ(read_file(sidecar), "{\n  \"markers\": [],\n  \"cursors\": []\n}");
+  EXPECT_FALSE(run_command(state_, "save_png", {{"path", folder_ / "new.png"}, {"dataB64", 5}}));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "new.png"));
+  EXPECT_FALSE(run_command(state_, "open_sorfile", {{"path", nullptr}}));
+  EXPECT_EQ(log_.str(), "Opening '" + (folder_ / "trace.sor") + "'\n");
+}
+
+TEST_F(Commands, SavedAnnotationsLoadBack) {
+  const json annotations = json::parse(
+      R"({"markers": [{"distance_m": 12.5, "tag": "splice", "note": "é", "created_at": 1747300000}],
+          "cursors": [{"label": "A", "distance_m": 3}]})");
+  ASSERT_TRUE(run_command(state_, "save_annotations", {{"path", folder_ / "trace.sor"}, {"annotations", annotations}}));
+  auto loaded = run_command(state_, "load_annotations", {{"path", folder_ / "trace.sor"}});
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded,
+            R"({"cursors":[{"distance_m":3.0,"label":"A"}],"markers":[{"created_at":1747300000,"distance_m":12.5,"note":"é","tag":"splice"}]})");
+}
+
+TEST_F(Commands, NonFiniteSummaryValuesReachThePageAsNull) {
+  TraceFile trace;
+  trace.group_index = 0;
+  trace.groups = {{0, {1, 2}}};
+  write_file(folder_ / "degenerate.sor", trace.bytes());
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "degenerate.sor"}}));
+  EXPECT_EQ(run_command(state_, "get_summary", {{"path", folder_ / "degenerate.sor"}}).value(),
+            R"({"graph":[[null,null],[null,null]]})");
+}
+
+TEST_F(Commands, RecordReplyHasSortedKeysAndEveryMember) {
+  auto reply = run_command(state_, "get_sorfile", {{"path", folder_ / "trace.sor"}});
+  ASSERT_TRUE(reply);
+  const std::string& text = *reply;
+  EXPECT_TRUE(text.starts_with(R"({"checksum":null,"data_points":{)")) << text.substr(0, 80);
+  EXPECT_NE(text.find(R"("link_parameters":null)"), std::string::npos);
+  EXPECT_EQ(json::parse(text)["fixed_parameters"]["group_index"], 146800);
+}
+
+}  // namespace
+}  // namespace traceloom

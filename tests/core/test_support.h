@@ -1,0 +1,137 @@
+// Helpers shared by the core tests: scratch folders, whole-file reads and
+// writes, and a builder for small trace files.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace traceloom::testing {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "traceloom-core-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Names in the folder, sorted: shows stray temporary files.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline mode_t permission_bits(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// Builds trace files with just the blocks the trace store reads.
+struct TraceFile {
+  struct Group {
+    std::int16_t scale_factor = 1000;
+    std::vector<std::uint16_t> samples;
+  };
+  bool has_fixed_parameters = true;
+  std::int32_t group_index = 146800;
+  std::vector<std::int32_t> data_spacing{100000};
+  bool has_data_points = true;
+  std::vector<Group> groups{Group{1000, {45535, 65535, 0}}};
+
+  std::string bytes() const {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    if (has_fixed_parameters) blocks.emplace_back("FxdParams", fixed_parameters());
+    if (has_data_points) blocks.emplace_back("DataPts", data_points());
+    std::string directory;
+    for (const auto& [name, content] : blocks) {
+      directory += name + '\0';
+      put<std::uint16_t>(directory, 200);
+      put<std::int32_t>(directory, static_cast<std::int32_t>(content.size()));
+    }
+    std::string file("Map\0", 4);
+    put<std::uint16_t>(file, 200);
+    put<std::int32_t>(file, static_cast<std::int32_t>(12 + directory.size()));
+    put<std::int16_t>(file, static_cast<std::int16_t>(blocks.size() + 1));
+    file += directory;
+    for (const auto& block : blocks) file += block.second;
+    return file;
+  }
+
+ private:
+  template <typename T>
+  static void put(std::string& out, T value) {
+    auto bits = static_cast<std::make_unsigned_t<T>>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      out += static_cast<char>(bits & 0xFF);
+      bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
+    }
+  }
+
+  std::string fixed_parameters() const {
+    const auto pulses = static_cast<std::int16_t>(data_spacing.size());
+    std::string block(16, '\0');
+    put<std::int16_t>(block, pulses);
+    for (std::int16_t i = 0; i < pulses; ++i) put<std::int16_t>(block, 10);
+    for (const std::int32_t spacing : data_spacing) put<std::int32_t>(block, spacing);
+    for (std::int16_t i = 0; i < pulses; ++i) put<std::int32_t>(block, 1000);
+    put<std::int32_t>(block, group_index);
+    block.append(50, '\0');  // backscatter coefficient to window coordinates
+    return block;
+  }
+
+  std::string data_points() const {
+    std::string block;
+    put<std::int32_t>(block, 0);
+    put<std::int16_t>(block, static_cast<std::int16_t>(groups.size()));
+    for (const Group& group : groups) {
+      put<std::int32_t>(block, static_cast<std::int32_t>(group.samples.size()));
+      put<std::int16_t>(block, group.scale_factor);
+      for (const std::uint16_t sample : group.samples) put<std::uint16_t>(block, sample);
+    }
+    return block;
+  }
+};
+
+inline std::string corpus_file(const std::string& name) {
+  return std::string(TRACELOOM_CORPUS_DIR) + "/" + name;
+}
+
+}  // namespace traceloom::testing
