@@ -8,9 +8,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,16 +83,14 @@ class Reader {
                         offset());
     }
     reserve_bounded(list, count);
-    // Decoding in slices keeps the reservation bounded while the inner loop
-    // stays simple enough for the compiler to vectorise.
+    // Decoded in slices, so the list grows only as elements are read.
     constexpr std::size_t kSlice = kMaxReserveBytes / sizeof(Int);
     const std::byte* in = bytes_.data() + pos_;
     for (std::size_t done = 0; done < count;) {
       const std::size_t slice = std::min(count - done, kSlice);
       const std::size_t first = list.size();
       list.resize(first + slice);
-      Int* out = list.data() + first;
-      for (std::size_t i = 0; i < slice; ++i) out[i] = load<Int>(in + (done + i) * sizeof(Int));
+      load_all(list.data() + first, in + done * sizeof(Int), slice);
       done += slice;
     }
     pos_ += count * sizeof(Int);
@@ -106,6 +106,17 @@ class Reader {
       value = static_cast<Unsigned>(value | (static_cast<Unsigned>(at[i]) << (8 * i)));
     }
     return static_cast<Int>(value);
+  }
+
+  // Decodes `count` consecutive little-endian integers.
+  template <std::integral Int>
+  static void load_all(Int* out, const std::byte* in, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // The stored order is the machine's: the samples are copied as they lie.
+      std::memcpy(out, in, count * sizeof(Int));
+    } else {
+      for (std::size_t i = 0; i < count; ++i) out[i] = load<Int>(in + i * sizeof(Int));
+    }
   }
 
   Error truncated(std::size_t wanted) const;
