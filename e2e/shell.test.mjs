@@ -13,6 +13,7 @@ import {
   invokeAll,
   pageUrl,
   printToPdf,
+  screenshot,
   startApp,
   tempDir,
 } from './harness.mjs'
@@ -35,6 +36,14 @@ describe('one running app', () => {
       encoding: 'utf8',
     })
     assert.equal(windowTitle.trim().split('\n')[0], 'Traceloom')
+  })
+
+  test('the started app shows its header and the empty state', async () => {
+    const text = await app.driver.executeScript('return document.body.innerText')
+    assert.match(text, /No file selected/)
+    assert.match(text, /Open or select a file to get started\./)
+    const image = readFileSync(await screenshot(app.driver, 'started'))
+    assert.equal(image.readUInt32BE(16), 800, 'the window is 800 wide') // PNG header width
   })
 
   test('commands sent back to back are answered in order with the new file', async () => {

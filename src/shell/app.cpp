@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
@@ -92,6 +93,8 @@ class Shell {
 #endif
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
                        static_cast<Shell*>(self)->close_window();
                      }),
@@ -153,6 +156,32 @@ class Shell {
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+
+  // The page is an app, not a web site: no Back, Forward, Stop or Reload in its menu.
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) {
+    std::vector<WebKitContextMenuItem*> browsing;
+    for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+      auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+      switch (webkit_context_menu_item_get_stock_action(entry)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+          browsing.push_back(entry);
+          break;
+        default:
+          break;
+      }
+    }
+    for (WebKitContextMenuItem* entry : browsing) webkit_context_menu_remove(menu, entry);
+    return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: nothing left to show
+  }
+
+  // A crashed page would leave a blank window; start the page afresh instead.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_load_uri(view, std::string(kPageUri).c_str());
   }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

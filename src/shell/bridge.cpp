@@ -1,6 +1,7 @@
 #include "src/shell/bridge.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -58,22 +59,28 @@ bool Bridge::from_app_page() const {
   return uri && is_app_page_uri(uri);
 }
 
+std::optional<Bridge::Received> Bridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) const {
+  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
+  if (!from_app_page()) {
+    answer->reject(kRefused);
+    return std::nullopt;
+  }
+  return Received{std::move(answer), message_text(message)};
+}
+
 gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* self = static_cast<Bridge*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
-  if (!self->from_app_page()) {
-    answer->reject(kRefused);
-    return TRUE;
-  }
-  auto request = read_command_request(message_text(message));
+  auto received = self->receive(message, reply);
+  if (!received) return TRUE;
+  auto request = read_command_request(received->text);
   if (!request) {
-    answer->reject(request.error().message());
+    received->answer->reject(request.error().message());
     return TRUE;
   }
   self->worker_.submit(
       [state = &self->state_, request = std::move(*request)] { return run_command(*state, request.name, request.args); },
-      [answer](Result<std::string> result) {
+      [answer = received->answer](Result<std::string> result) {
         if (result) {
           answer->resolve(*result);
         } else {
@@ -86,45 +93,40 @@ gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKit
 gboolean Bridge::on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* self = static_cast<Bridge*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
-  if (!self->from_app_page()) {
-    answer->reject(kRefused);
-    return TRUE;
-  }
-  auto request = read_dialog_request(message_text(message));
+  auto received = self->receive(message, reply);
+  if (!received) return TRUE;
+  auto request = read_dialog_request(received->text);
   if (!request) {
-    answer->reject(request.error().message());
+    received->answer->reject(request.error().message());
     return TRUE;
   }
-  self->dialogs_.show(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(self->view_))), *request, [answer](std::string json_text) { answer->resolve(json_text); });
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(self->view_)));
+  self->dialogs_.show(window, *request, [answer = received->answer](std::string json_text) { answer->resolve(json_text); });
   return TRUE;
 }
 
 gboolean Bridge::on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer data) {
   auto* self = static_cast<Bridge*>(data);
-  auto answer = std::make_shared<ScriptReply>(reply, jsc_value_get_context(message));
-  if (!self->from_app_page()) {
-    answer->reject(kRefused);
-    return TRUE;
-  }
-  auto request = read_automation_request(message_text(message));
+  auto received = self->receive(message, reply);
+  if (!received) return TRUE;
+  auto request = read_automation_request(received->text);
   if (!request) {
-    answer->reject(request.error().message());
+    received->answer->reject(request.error().message());
     return TRUE;
   }
   if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
     self->dialogs_.answer_next(next->kind, next->result.dump());
-    answer->resolve("null");
-  } else {
-    print_to_pdf(self->view_, std::get<PrintToPdf>(*request).path, [answer](Result<void> printed) {
-      if (printed) {
-        answer->resolve("null");
-      } else {
-        answer->reject(printed.error().message());
-      }
-    });
+    received->answer->resolve("null");
+    return TRUE;
   }
+  print_to_pdf(self->view_, std::get<PrintToPdf>(*request).path, [answer = received->answer](Result<void> printed) {
+    if (printed) {
+      answer->resolve("null");
+    } else {
+      answer->reject(printed.error().message());
+    }
+  });
   return TRUE;
 }
 

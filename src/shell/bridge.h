@@ -5,8 +5,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "src/shell/command_worker.h"
 #include "src/shell/file_dialogs.h"
+#include "src/shell/script_reply.h"
 #include "src/trace_store.h"
 
 namespace traceloom::shell {
@@ -30,6 +34,14 @@ class Bridge {
   static gboolean on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self);
   bool from_app_page() const;
+
+  struct Received {
+    SharedReply answer;
+    std::string text;  // the message as JSON text
+  };
+  // The reply owed to `message`, with its text; nothing when the message was
+  // refused (and already answered so).
+  std::optional<Received> receive(JSCValue* message, WebKitScriptMessageReply* reply) const;
 
   AppState& state_;
   FileDialogs& dialogs_;

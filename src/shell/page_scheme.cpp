@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
 
 #include "src/shell/gobject_ptr.h"
@@ -23,9 +24,11 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
             std::string body) {
   auto size = static_cast<gint64>(body.size());
   // GBytes takes the string over without a copy.
-  auto* owned = new std::string(std::move(body));
+  auto owned = std::make_unique<std::string>(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+                                             [](gpointer text) { delete static_cast<std::string*>(text); },
+                                             owned.get());
+  owned.release();  // now the GBytes' to free
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
 

@@ -64,7 +64,8 @@ void print_to_pdf(WebKitWebView* view, const std::string& path, std::function<vo
   WebKitPrintOperation* operation = webkit_print_operation_new(view);
   webkit_print_operation_set_print_settings(operation, settings.get());
   webkit_print_operation_set_page_setup(operation, page_setup.get());
-  auto* job = new PdfJob{path, std::move(done), {}};
+  // Owned by the operation's signals from here on: on_finished frees it.
+  PdfJob* job = std::make_unique<PdfJob>(PdfJob{path, std::move(done), {}}).release();
   g_signal_connect(operation, "failed", G_CALLBACK(on_failed), job);
   g_signal_connect(operation, "finished", G_CALLBACK(on_finished), job);
   webkit_print_operation_print(operation);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -50,6 +51,9 @@ struct RefusedCase {
   const char* text;
   const char* message;
 };
+
+// Test names and failure output show the case by name.
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 const RefusedCase kRefusedCommands[] = {
     {"NotJson", "open_sorfile", "malformed command request: not JSON"},

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct LookupCase {
   std::string_view request;
   std::optional<std::string_view> served;  // nullopt: a real 404
 };
+
+// Test names and failure output show the case by name.
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 const LookupCase kLookups[] = {
     {"Root", "/", "/index.html"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct MalformedCase {
   const char* name;
   const char* text;
 };
+
+// Test names and failure output show the case by name.
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kGood = R"("width": 800, "height": 600, "x": 0, "y": 0, "maximized": false, "visible": true)";
 
@@ -82,6 +86,9 @@ struct PlacementCase {
   std::vector<Rect> work_areas;
   Rect placed;
 };
+
+// Test names and failure output show the case by name.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 // Two monitors side by side: 1920x1080 with a 40 px panel at the top, and a
 // 1280x1024 one to its right.
