@@ -9,10 +9,10 @@
 namespace traceloom::sor {
 namespace {
 
+constexpr char kSignature[] = {'M', 'a', 'p', '\0'};
 constexpr std::size_t kMapHeaderSize = 12;
 
 bool has_signature(std::span<const std::byte> file) {
-  static constexpr char kSignature[] = {'M', 'a', 'p', '\0'};
   return file.size() >= sizeof kSignature &&
          std::memcmp(file.data(), kSignature, sizeof kSignature) == 0;
 }
@@ -81,8 +81,7 @@ Result<MapLayout> map_block(std::span<const std::byte> file) {
   // Revision-1 files begin with their revision number instead of the name.
   if (!has_signature(file)) return unparsable("the file does not begin with \"Map\" and a NUL", 0);
 
-  Reader reader(file);
-  if (auto skipped = reader.skip(4); !skipped) return std::move(skipped).error();
+  Reader reader(file.subspan(sizeof kSignature), sizeof kSignature);
   MapLayout layout;
   MapBlock& map = layout.map;
   auto revision = reader.read<std::uint16_t>();
