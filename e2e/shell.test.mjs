@@ -151,6 +151,74 @@ describe('one running app', () => {
   })
 })
 
+// The real GTK dialogs, driven by key presses: WebDriver cannot reach them.
+describe('native dialogs', () => {
+  let app
+  before(async () => {
+    app = await startApp()
+  })
+  after(() => app?.quit())
+
+  const xdotool = (...args) =>
+    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, encoding: 'utf8' }).trim()
+
+  async function waitForWindow(title) {
+    const deadline = Date.now() + 15_000
+    for (;;) {
+      try {
+        return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0]
+      } catch {
+        if (Date.now() > deadline) throw new Error(`no window titled ${title}`)
+        await app.driver.sleep(100)
+      }
+    }
+  }
+
+  async function pressKeys(window, ...steps) {
+    xdotool('windowfocus', '--sync', window)
+    for (const step of steps) {
+      xdotool(...step)
+      await app.driver.sleep(150)
+    }
+  }
+
+  // Posts a dialog request without waiting; the answer lands in window.__dialogAnswer.
+  async function showDialog(request) {
+    await app.driver.executeScript(
+      `window.__dialogAnswer = undefined
+       window.webkit.messageHandlers.dialog.postMessage(JSON.stringify(arguments[0]))
+         .then((answer) => { window.__dialogAnswer = answer }, (error) => { window.__dialogAnswer = 'error: ' + error.message })`,
+      request,
+    )
+  }
+
+  const dialogAnswer = () =>
+    app.driver.wait(() => app.driver.executeScript('return window.__dialogAnswer'), 10_000, 'the dialog did not answer')
+
+  const openRequest = { kind: 'open', multiple: true, filters: [{ name: 'Bellcore OTDR SOR File', extensions: ['sor'] }] }
+
+  test('the open dialog returns the chosen file, and nothing when cancelled', async () => {
+    const path = join(tempDir(), 'Span 7.SOR')
+    copyFileSync(corpusFile('grandway_11.SOR'), path)
+    await showDialog(openRequest)
+    await pressKeys(await waitForWindow('Open'), ['key', 'ctrl+l'], ['type', '--delay', '20', path], ['key', 'Return'])
+    assert.equal(await dialogAnswer(), JSON.stringify([path]))
+
+    await showDialog(openRequest)
+    await pressKeys(await waitForWindow('Open'), ['key', 'Escape'])
+    assert.equal(await dialogAnswer(), 'null')
+  })
+
+  test('Ctrl+P opens the print dialog', async () => {
+    await pressKeys(await waitForWindow('Traceloom'), ['key', 'ctrl+p'])
+    const dialog = await waitForWindow('Print')
+    await pressKeys(dialog, ['key', 'Escape'])
+    // The page is answering again once the dialog is gone.
+    assert.deepEqual(await invoke(app.driver, 'get_summary', { path: '/never/opened.sor' }).catch((e) => e.message),
+      'Unable to retrieve summary data for path')
+  })
+})
+
 describe('window state', () => {
   test('size and position survive a restart', async () => {
     const dataHome = tempDir('traceloom-data-')
