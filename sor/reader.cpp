@@ -57,17 +57,20 @@ Result<void> Reader::skip(std::size_t n) {
 
 Result<std::string> Reader::terminated_text() {
   const auto unread = rest();
-  for (std::size_t i = 0; i < unread.size(); ++i) {
-    if (unread[i] == kNul) {
-      std::string text(reinterpret_cast<const char*>(unread.data()), i);
-      pos_ += i + 1;
-      return text;
-    }
-    if (!is_ascii(unread[i])) return not_ascii(unread[i], offset() + i);
+  // An empty view may have no data pointer at all, which memchr must not see.
+  const auto* nul = unread.empty() ? nullptr
+                                   : static_cast<const std::byte*>(std::memchr(unread.data(), 0, unread.size()));
+  const auto text = unread.first(nul ? static_cast<std::size_t>(nul - unread.data()) : unread.size());
+  if (auto high = std::find_if_not(text.begin(), text.end(), is_ascii); high != text.end()) {
+    return not_ascii(*high, offset() + static_cast<std::size_t>(high - text.begin()));
   }
-  return unparsable("text has no terminating NUL before the end, " +
-                        std::to_string(unread.size()) + " bytes left",
-                    offset());
+  if (!nul) {
+    return unparsable("text has no terminating NUL before the end, " + std::to_string(unread.size()) +
+                          " bytes left",
+                      offset());
+  }
+  pos_ += text.size() + 1;
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 Result<std::string> Reader::fixed_text(std::size_t width) {
