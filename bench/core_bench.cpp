@@ -1,0 +1,113 @@
+// Costs of the native core's replies: opening each corpus file and building
+// its summary reply, and for a long synthetic trace the summary reply against
+// formatting the same doubles alone (the reply should cost at most twice that).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "src/commands.h"
+#include "src/json_text.h"
+#include "tests/core/test_support.h"
+
+namespace {
+
+using traceloom::AppState;
+
+// Swallows the "Opening" lines.
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+NullBuffer null_buffer;
+std::ostream null_log(&null_buffer);
+
+void open_and_summarise(benchmark::State& state, const std::string& path) {
+  const nlohmann::json args = {{"path", path}};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    AppState store(null_log);
+    auto opened = traceloom::run_command(store, "open_sorfile", args);
+    auto reply = traceloom::run_command(store, "get_summary", args);
+    if (!opened || !reply) state.SkipWithError("corpus file did not open");
+    bytes = reply ? reply->size() : 0;
+    benchmark::DoNotOptimize(reply);
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+constexpr std::size_t kSyntheticSamples = 256 * 1024;
+
+// A trace of 256k samples with varied levels, written once to a scratch folder.
+const std::string& synthetic_trace_path() {
+  static traceloom::testing::ScratchFolder folder;
+  static const std::string path = [] {
+    traceloom::testing::TraceFile trace;
+    std::vector<std::uint16_t> samples(kSyntheticSamples);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<std::uint16_t>(20000 + (i * 7919) % 30000);
+    }
+    trace.groups = {{1000, std::move(samples)}};
+    const std::string written = folder / "synthetic.sor";
+    traceloom::testing::write_file(written, trace.bytes());
+    return written;
+  }();
+  return path;
+}
+
+void BM_SyntheticSummaryReply(benchmark::State& state) {
+  AppState store(null_log);
+  const nlohmann::json args = {{"path", synthetic_trace_path()}};
+  if (!traceloom::run_command(store, "open_sorfile", args)) {
+    state.SkipWithError("synthetic trace did not open");
+    return;
+  }
+  for (auto _ : state) {
+    auto reply = traceloom::run_command(store, "get_summary", args);
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
+}
+BENCHMARK(BM_SyntheticSummaryReply)->Unit(benchmark::kMillisecond);
+
+void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
+  AppState store(null_log);
+  if (!store.open_sorfile(synthetic_trace_path())) {
+    state.SkipWithError("synthetic trace did not open");
+    return;
+  }
+  const auto summary = store.get_summary(synthetic_trace_path());
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(summary->graph.size() * 48);
+    for (const auto& point : summary->graph) {
+      traceloom::append_double(out, point[0]);
+      traceloom::append_double(out, point[1]);
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
+}
+BENCHMARK(BM_SyntheticDoublesFormattedAlone)->Unit(benchmark::kMillisecond);
+
+void register_corpus_benchmarks() {
+  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("rev1_") || name == "README.md") continue;
+    benchmark::RegisterBenchmark(("BM_OpenAndSummaryReply/" + name).c_str(), open_and_summarise,
+                                 entry.path().string())
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  register_corpus_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
