@@ -51,7 +51,9 @@ describe('reportPdfBase64', () => {
       ['data:image/png;base64,iVBO', 'PNG', 0, -792, 612, 2000],
       ['data:image/png;base64,iVBO', 'PNG', 0, -1584, 612, 2000],
     ])
+    // The same alias on every page embeds the image once, compressed.
     expect(new Set(calls.addImage.map((args) => args[6])).size).toBe(1)
+    expect(calls.addImage.every((args) => args[7] === 'FAST')).toBe(true)
     expect(base64).toBe('JVBERi0=')
   })
 })

@@ -28,8 +28,9 @@ export async function reportPdfBase64(pngDataUrl: string, imageWidth: number, im
   const height = scaledImageHeight(imageWidth, imageHeight)
   pagePlacements(height).forEach((y, page) => {
     if (page > 0) document.addPage()
-    // One alias for every page, so the document embeds the image once.
-    document.addImage(pngDataUrl, 'PNG', 0, y, letterWidthPt, height, 'report')
+    // One alias for every page, so the document embeds the image once; without compression
+    // jsPDF would store its pixels raw (some 12 MB for a two-page report).
+    document.addImage(pngDataUrl, 'PNG', 0, y, letterWidthPt, height, 'report', 'FAST')
   })
   return base64Payload(document.output('datauristring'))
 }

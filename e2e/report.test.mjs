@@ -1,0 +1,209 @@
+// The report and its exports in the real window: the PNG (1632 px wide, white, with the chart),
+// the PDF paginated on US Letter, the CSV's exact bytes, the saved notice, a cancelled dialog,
+// and printing, which shows the report instead of the screen view.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { existsSync, readFileSync, statSync } from 'node:fs'
+import { join } from 'node:path'
+import { inflateSync } from 'node:zlib'
+import { after, before, describe, test } from 'node:test'
+import { By } from 'selenium-webdriver'
+import { answerNextOpenDialog, answerNextSaveDialog, corpusFile, printToPdf, startApp, tempDir } from './harness.mjs'
+
+const waitMs = 20_000
+const letterPt = { width: 612, height: 792 }
+
+// Decodes an 8-bit RGB or RGBA PNG without interlacing into rows of pixels.
+function decodePng(bytes) {
+  assert.equal(bytes.subarray(1, 4).toString('latin1'), 'PNG')
+  let offset = 8
+  let header
+  const data = []
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset)
+    const type = bytes.subarray(offset + 4, offset + 8).toString('latin1')
+    const body = bytes.subarray(offset + 8, offset + 8 + length)
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colourType: body[9], interlace: body[12] }
+    } else if (type === 'IDAT') {
+      data.push(body)
+    }
+    offset += 12 + length
+  }
+  assert.equal(header.depth, 8)
+  assert.equal(header.interlace, 0)
+  const channels = { 2: 3, 6: 4 }[header.colourType]
+  assert.ok(channels, `colour type ${header.colourType}`)
+  const raw = inflateSync(Buffer.concat(data))
+  const stride = header.width * channels
+  const pixels = Buffer.alloc(stride * header.height)
+  for (let y = 0; y < header.height; y++) {
+    const filter = raw[y * (stride + 1)]
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1))
+    const out = pixels.subarray(y * stride, (y + 1) * stride)
+    const up = y > 0 ? pixels.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride)
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? out[x - channels] : 0
+      const upLeft = x >= channels ? up[x - channels] : 0
+      let predictor = 0
+      if (filter === 1) predictor = left
+      else if (filter === 2) predictor = up[x]
+      else if (filter === 3) predictor = (left + up[x]) >> 1
+      else if (filter === 4) {
+        const p = left + up[x] - upLeft
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up[x]), Math.abs(p - upLeft)]
+        predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up[x] : upLeft
+      }
+      out[x] = (line[x] + predictor) & 0xff
+    }
+  }
+  const pixel = (x, y) => [...pixels.subarray(y * stride + x * channels, y * stride + x * channels + 3)]
+  return { ...header, pixel }
+}
+
+// Pixels of a clear colour (not white, grey or black): the chart's traces and event lines; the
+// report's own text and rules are black or grey and its row tint is pale.
+function colouredPixels(image) {
+  let count = 0
+  for (let y = 0; y < image.height; y += 2) {
+    for (let x = 0; x < image.width; x += 2) {
+      const [r, g, b] = image.pixel(x, y)
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 80) count++
+    }
+  }
+  return count
+}
+
+function pdfInfo(path) {
+  const text = execFileSync('pdfinfo', [path], { encoding: 'utf8' })
+  return { pages: Number(/^Pages:\s+(\d+)/m.exec(text)[1]), pageSize: /^Page size:\s+(.*)$/m.exec(text)[1] }
+}
+
+// The PDF's text with typographic ligatures ("ﬂ") spelled out, so that words can be looked for.
+function pdfText(path) {
+  return execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' }).normalize('NFKC')
+}
+
+async function waitUntil(driver, script, message, ...args) {
+  await driver.wait(() => driver.executeScript(script, ...args), waitMs, message)
+}
+
+async function savedNoticePath(driver) {
+  return driver.executeScript('return document.querySelector(".saved-notice .saved-path")?.textContent ?? null')
+}
+
+// Answers the save dialog with `destination` and presses the export button; resolves once the
+// export has run to its end (the buttons are enabled again).
+async function exportTo(driver, kind, destination) {
+  await answerNextSaveDialog(driver, destination)
+  const button = await driver.findElement(By.css(`.export-buttons .export-${kind}`))
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', button)
+  await button.click()
+  await waitUntil(driver, 'return !arguments[0].disabled', `the ${kind} export to end`, button)
+}
+
+describe('report and exports', () => {
+  // Five events before the last; event 4 (a -72.48 dB reflection) is hidden by the default threshold.
+  const trace = corpusFile('JDSU_MTS6000_1550_G.sor')
+  const out = tempDir('traceloom-report-')
+  let app
+  let driver
+  let pngHeight
+
+  before(async () => {
+    app = await startApp()
+    driver = app.driver
+    await answerNextOpenDialog(driver, [trace])
+    await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
+    const row = await driver.wait(async () => (await driver.findElements(By.css('td.file-cell')))[0], waitMs, 'the file row')
+    await row.click()
+    await waitUntil(driver, 'return !!document.querySelector(".report-page") && !!document.querySelector(".chart-wrap canvas")', 'the report and the chart')
+    // Let the chart draw its first frame before its image is taken.
+    await driver.sleep(1000)
+  })
+  after(() => app?.quit())
+
+  test('the report stays hidden on screen', async () => {
+    const display = await driver.executeScript('return getComputedStyle(document.querySelector(".report-page")).display')
+    assert.equal(display, 'none')
+  })
+
+  test('PNG: the report at twice its 816 px width, on white, with the chart', async () => {
+    const destination = join(out, 'Span-report.png')
+    await exportTo(driver, 'png', destination)
+    assert.equal(await savedNoticePath(driver), destination)
+    const image = decodePng(readFileSync(destination))
+    assert.equal(image.width, 1632)
+    pngHeight = image.height
+    assert.ok(image.height > 1000, `height ${image.height}`)
+    for (const [x, y] of [[0, 0], [image.width - 1, 0], [0, image.height - 1], [image.width - 1, image.height - 1]]) {
+      assert.deepEqual(image.pixel(x, y), [255, 255, 255], `pixel ${x},${y}`)
+    }
+    assert.ok(colouredPixels(image) > 2000, `coloured pixels ${colouredPixels(image)}`)
+    const after = await driver.executeScript(
+      'const report = document.querySelector(".report-page"); return [report.getAttribute("style") ?? "", report.querySelector(".chart-print-mount").childElementCount, getComputedStyle(report).display]',
+    )
+    assert.deepEqual(after, ['', 0, 'none'])
+  })
+
+  test('PDF: the same image sliced onto US Letter pages', async () => {
+    const destination = join(out, 'Span-report.pdf')
+    await exportTo(driver, 'pdf', destination)
+    assert.equal(await savedNoticePath(driver), destination)
+    const info = pdfInfo(destination)
+    assert.match(info.pageSize, /^612 x 792 pts/)
+    const scaledHeight = (pngHeight * letterPt.width) / 1632
+    assert.equal(info.pages, Math.ceil(scaledHeight / letterPt.height))
+    // The image is embedded once and compressed, not once per page or as raw pixels.
+    assert.ok(statSync(destination).size < 2_000_000, `PDF size ${statSync(destination).size}`)
+    assert.match(pdfText(destination), /^\s*$/, 'the PDF holds an image, not text')
+  })
+
+  test('CSV: the shown events and the last one, exactly', async () => {
+    const destination = join(out, 'Span-report.csv')
+    await exportTo(driver, 'csv', destination)
+    assert.equal(await savedNoticePath(driver), destination)
+    assert.equal(
+      readFileSync(destination, 'latin1'),
+      'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
+        '1,1010.881,Found event - non-reflective,0.801,0.00,0.000\n' +
+        '2,1099.593,Found event - non-reflective,0.517,0.00,0.073\n' +
+        '3,1165.331,Found event - non-reflective,0.467,0.00,0.327\n' +
+        '5,1311.469,Found event - reflective,0.228,-52.53,0.261\n' +
+        '6,2317.878,Found event - reflective,0.000,-54.43,\n',
+    )
+  })
+
+  test('a cancelled dialog writes nothing and leaves the notice as it was', async () => {
+    const before = await savedNoticePath(driver)
+    await exportTo(driver, 'png', null)
+    await exportTo(driver, 'csv', null)
+    assert.equal(await savedNoticePath(driver), before)
+    assert.equal(existsSync(join(out, 'JDSU_MTS6000_1550_G-report.png')), false)
+  })
+
+  test('"Reveal in Finder" keeps the notice; "Dismiss" removes it', async () => {
+    const before = await savedNoticePath(driver)
+    await driver.findElement(By.xpath('//button[normalize-space()="Reveal in Finder"]')).click()
+    await driver.sleep(300)
+    assert.equal(await savedNoticePath(driver), before)
+    await driver.findElement(By.xpath('//button[normalize-space()="Dismiss"]')).click()
+    await waitUntil(driver, 'return !document.querySelector(".saved-notice")', 'the notice to go')
+  })
+
+  test('printing shows the report and not the screen view', async () => {
+    await driver.executeScript('window.__reportPrinted = false; window.addEventListener("beforeprint", () => { window.__reportPrinted = true }, { once: true })')
+    const destination = join(out, 'printed.pdf')
+    await printToPdf(driver, destination)
+    const text = pdfText(destination)
+    for (const shown of ['OTDR Trace Report', 'JDSU_MTS6000_1550_G.sor', 'Test Setup', 'Summary', 'Link Events', 'Found event - reflective']) {
+      assert.ok(text.includes(shown), `printed: ${shown}`)
+    }
+    // The summary cards and the event table of the screen view, and the file list's heading.
+    for (const hidden of ['End-to-End Loss', 'Test Parameters', 'Reflectance (dB)', 'Cmp', 'Fit Traces']) {
+      assert.ok(!text.includes(hidden), `not printed: ${hidden}`)
+    }
+    assert.match(pdfInfo(destination).pageSize, /^612 x 792 pts/)
+    assert.equal(await driver.executeScript('return window.__reportPrinted'), true, 'beforeprint fired')
+  })
+})
