@@ -30,7 +30,8 @@
 //                                       dir, for tests that write sidecars beside the trace)
 // tempDir(prefix)                    -> a fresh temporary directory
 // outputDir                          -> e2e/output/, for screenshots, PDFs and logs (not committed)
-// Driver and app output goes to e2e/output/<display>-driver.log.
+// Driver and app output goes to e2e/output/<display>-driver.log. TRACELOOM_BINARY overrides the app
+// binary (default build/traceloom).
 import { spawn } from 'node:child_process'
 import { once } from 'node:events'
 import { closeSync, copyFileSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'

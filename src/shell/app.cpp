@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
@@ -15,6 +14,7 @@
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_scheme.h"
 #include "src/shell/printing.h"
+#include "src/shell/web_view.h"
 #include "src/shell/window_state_keeper.h"
 #include "src/trace_store.h"
 
@@ -82,30 +82,14 @@ class Shell {
     return context;
   }
 
-  WebKitWebView* create_view(WebKitWebContext* context) {
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "is-controlled-by-automation", automation_, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-#ifdef TRACELOOM_DEVTOOLS
-    webkit_settings_set_enable_developer_extras(settings, TRUE);
-#else
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-#endif
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
-    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                       static_cast<Shell*>(self)->close_window();
-                     }),
-                     this);
-    return view;
-  }
-
   void open_window() {
     if (window_) return;
     context_ = adopt(create_context());
-    view_ = create_view(context_.get());
+    view_ = create_page_view(context_.get(), automation_);
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                       static_cast<Shell*>(self)->close_window();
+                     }),
+                     this);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app_.get()));
     gtk_window_set_title(window_, kProductName);
@@ -142,46 +126,6 @@ class Shell {
 
   void close_window() {
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_));  // the app ends with its last window
-  }
-
-  // The view never leaves the app's page: links elsewhere and new windows are refused.
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri && is_app_page_uri(uri)) return FALSE;
-    }
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-
-  // The page is an app, not a web site: no Back, Forward, Stop or Reload in its menu.
-  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                                  gpointer) {
-    std::vector<WebKitContextMenuItem*> browsing;
-    for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
-      auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-      switch (webkit_context_menu_item_get_stock_action(entry)) {
-        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
-        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
-        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
-        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
-          browsing.push_back(entry);
-          break;
-        default:
-          break;
-      }
-    }
-    for (WebKitContextMenuItem* entry : browsing) webkit_context_menu_remove(menu, entry);
-    return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: nothing left to show
-  }
-
-  // A crashed page would leave a blank window; start the page afresh instead.
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_load_uri(view, std::string(kPageUri).c_str());
   }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
