@@ -10,8 +10,8 @@ export type PlacingMode = Exclude<InteractionMode, 'none'>
 
 const interactionMode = ref<InteractionMode>('none')
 const pendingMarker = ref<PendingMarker | null>(null)
-// The mounted vue-echarts component; it exposes the chart instance's methods
-// (convertFromPixel, dispatchAction, getDataURL, resize, ...).
+// The mounted vue-echarts component: it exposes the chart instance's methods (dispatchAction,
+// getDataURL, resize, ...), and its `chart` getter is the instance itself.
 const chartRef: Ref<any | null> = ref(null)
 
 // Pressing the button of the mode already on switches it off; any other press switches to it.
