@@ -5,11 +5,11 @@ import { useFilesStore } from '../store/files'
 import type {
   Cursor,
   FixedParametersBlock,
-  GraphPoint,
-  Marker,
   GeneralParametersBlock,
+  GraphPoint,
   KeyEvent,
   LastKeyEvent,
+  Marker,
   SORFile,
   SupplierParametersBlock,
 } from '../store/types'
