@@ -126,61 +126,80 @@ std::string annotations_json_text(const Annotations& annotations) {
 
 namespace {
 
-void append_member(std::string& out, std::string_view indent, std::string_view name) {
-  out += indent;
+// One "name": value line of a record in the sidecar, at the members' indent.
+class MemberLines {
+ public:
+  explicit MemberLines(std::string& out) : out_(out) {}
+
+  void text(std::string_view name, std::string_view value) {
+    start(name);
+    append_json_string(out_, value);
+  }
+  void number(std::string_view name, double value) {
+    start(name);
+    append_double(out_, value);
+  }
+  void integer(std::string_view name, std::int64_t value) {
+    start(name);
+    out_ += std::to_string(value);
+  }
+
+ private:
+  void start(std::string_view name) {
+    if (!first_) out_ += ",\n";
+    first_ = false;
+    out_ += "      ";
+    append_json_string(out_, name);
+    out_ += ": ";
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
+
+// `"name": [...]` at the top object's indent, one record object per element.
+template <typename Record, typename WriteMembers>
+void append_list(std::string& out, std::string_view name, const std::vector<Record>& records,
+                 WriteMembers write_members) {
+  out += "  ";
   append_json_string(out, name);
-  out += ": ";
+  out += ": [";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    out += i == 0 ? "\n    {\n" : ",\n    {\n";
+    MemberLines members(out);
+    write_members(members, records[i]);
+    out += "\n    }";
+  }
+  if (!records.empty()) out += "\n  ";
+  out += ']';
+}
+
+bool all_distances_finite(const Annotations& annotations) {
+  for (const Marker& marker : annotations.markers) {
+    if (!std::isfinite(marker.distance_m)) return false;
+  }
+  for (const Cursor& cursor : annotations.cursors) {
+    if (!std::isfinite(cursor.distance_m)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 Result<std::string> sidecar_text(const Annotations& annotations) {
+  if (!all_distances_finite(annotations)) return Error(kSerializeFailed);
   std::string out = "{\n";
-  append_member(out, "  ", "markers");
-  if (annotations.markers.empty()) {
-    out += "[]";
-  } else {
-    out += "[\n";
-    for (std::size_t i = 0; i < annotations.markers.size(); ++i) {
-      const Marker& marker = annotations.markers[i];
-      if (!std::isfinite(marker.distance_m)) return Error(kSerializeFailed);
-      out += "    {\n";
-      append_member(out, "      ", "distance_m");
-      append_double(out, marker.distance_m);
-      out += ",\n";
-      append_member(out, "      ", "tag");
-      append_json_string(out, marker.tag);
-      out += ",\n";
-      append_member(out, "      ", "note");
-      append_json_string(out, marker.note);
-      out += ",\n";
-      append_member(out, "      ", "created_at");
-      out += std::to_string(marker.created_at);
-      out += "\n    }";
-      out += i + 1 < annotations.markers.size() ? ",\n" : "\n";
-    }
-    out += "  ]";
-  }
+  append_list(out, "markers", annotations.markers, [](MemberLines& members, const Marker& marker) {
+    members.number("distance_m", marker.distance_m);
+    members.text("tag", marker.tag);
+    members.text("note", marker.note);
+    members.integer("created_at", marker.created_at);
+  });
   out += ",\n";
-  append_member(out, "  ", "cursors");
-  if (annotations.cursors.empty()) {
-    out += "[]";
-  } else {
-    out += "[\n";
-    for (std::size_t i = 0; i < annotations.cursors.size(); ++i) {
-      const Cursor& cursor = annotations.cursors[i];
-      if (!std::isfinite(cursor.distance_m)) return Error(kSerializeFailed);
-      out += "    {\n";
-      append_member(out, "      ", "label");
-      append_json_string(out, cursor.label);
-      out += ",\n";
-      append_member(out, "      ", "distance_m");
-      append_double(out, cursor.distance_m);
-      out += "\n    }";
-      out += i + 1 < annotations.cursors.size() ? ",\n" : "\n";
-    }
-    out += "  ]";
-  }
+  append_list(out, "cursors", annotations.cursors, [](MemberLines& members, const Cursor& cursor) {
+    members.text("label", cursor.label);
+    members.number("distance_m", cursor.distance_m);
+  });
   out += "\n}";
   return out;
 }

@@ -131,6 +131,18 @@ TEST(ReplaceFile, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(read_file(folder / "locked.bin"), "keep");
 }
 
+TEST(ReplaceFile, FileInFolderClosedToNewFilesIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "closed");
+  write_file(folder / "closed/data.bin", "old");
+  ::chmod((folder / "closed").c_str(), 0555);
+  auto result = replace(folder / "closed/data.bin", "new");
+  ::chmod((folder / "closed").c_str(), 0755);
+  ASSERT_TRUE(result) << result.error().detail();
+  EXPECT_EQ(read_file(folder / "closed/data.bin"), "new");
+}
+
 TEST(ReplaceFile, PipeIsWrittenInPlaceNotReplaced) {
   ScratchFolder folder;
   const std::string pipe = folder / "pipe";
