@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "tests/core/test_support.h"
 
@@ -191,6 +193,21 @@ TEST_F(TraceStore, PathsAreKeysExactlyAsGiven) {
     EXPECT_FALSE(state_.get_sorfile(other));
     EXPECT_FALSE(state_.get_summary(other));
   }
+}
+
+TEST_F(TraceStore, FetchesWhileReopeningSeeWholeEntries) {
+  const std::string path = put("a.sor", TraceFile{});
+  ASSERT_TRUE(state_.open_sorfile(path));
+  std::atomic<bool> done{false};
+  std::thread opener([&] {
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(state_.open_sorfile(path));
+    done = true;
+  });
+  while (!done) {
+    EXPECT_EQ(state_.get_summary(path)->graph.size(), 3u);
+    EXPECT_EQ(state_.get_sorfile(path)->data_points->scale_factors.size(), 1u);
+  }
+  opener.join();
 }
 
 TEST(TraceStoreCorpus, EveryRevisionTwoFileOpensWithOnePointPerSample) {
