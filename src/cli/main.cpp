@@ -8,6 +8,7 @@
 //
 // Errors go to standard error with exit status 1; a wrong command line prints
 // the usage with exit status 2.
+#include <csignal>
 #include <iostream>
 #include <span>
 #include <string>
@@ -102,7 +103,11 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "record" && argc == 3) return print_record(argv[2]);
   if (mode == "summary" && argc == 3) return print_summary(argv[2]);
-  if (mode == "invoke" && argc == 2) return invoke();
+  if (mode == "invoke" && argc == 2) {
+    // A save past the file-size limit must answer with its error, not end the run.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return invoke();
+  }
   std::cerr << kUsage;
   return 2;
 }
