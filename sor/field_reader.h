@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,7 @@ class FieldReader {
   void fixed_text(std::string& out, std::size_t width, const char* field) {
     if (error_) return;
     if (auto text = reader_.fixed_text(width)) {
-      out = std::move(*text);
+      out.assign(*text);
     } else {
       fail(std::move(text).error(), field);
     }
@@ -49,7 +50,7 @@ class FieldReader {
   void terminated_text(std::string& out, const char* field) {
     if (error_) return;
     if (auto text = reader_.terminated_text()) {
-      out = std::move(*text);
+      out.assign(*text);
     } else {
       fail(std::move(text).error(), field);
     }
@@ -70,9 +71,10 @@ class FieldReader {
 
   // The record when every read succeeded, else the first failure.
   template <typename Record>
-  Result<Record> finish(Record record) && {
+    requires(!std::is_reference_v<Record>)
+  Result<Record> finish(Record&& record) && {
     if (error_) return std::move(*error_);
-    return record;
+    return std::move(record);
   }
 
  private:

@@ -11,6 +11,8 @@ namespace {
 
 constexpr char kSignature[] = {'M', 'a', 'p', '\0'};
 constexpr std::size_t kMapHeaderSize = 12;
+// An empty identifier's NUL, a 2-byte revision and a 4-byte size.
+constexpr std::size_t kSmallestDirectoryEntry = 7;
 
 bool has_signature(std::span<const std::byte> file) {
   return file.size() >= sizeof kSignature &&
@@ -21,7 +23,7 @@ Result<BlockInfo> directory_entry(Reader& directory) {
   BlockInfo entry;
   auto identifier = directory.terminated_text();
   if (!identifier) return std::move(identifier).error().with_context("identifier");
-  entry.identifier = std::move(*identifier);
+  entry.identifier.assign(*identifier);
   auto revision = directory.read<std::uint16_t>();
   if (!revision) return std::move(revision).error().with_context("revision_number");
   entry.revision_number = *revision;
@@ -104,6 +106,7 @@ Result<MapLayout> map_block(std::span<const std::byte> file) {
   if (!directory) return std::move(directory).error().with_context("block directory");
 
   // The block count is not trusted to find the end: the directory's bytes are.
+  reserve_bounded(map.block_info, directory_size / kSmallestDirectoryEntry);
   while (!directory->rest_is_zero()) {
     auto entry = directory_entry(*directory);
     if (!entry) {
@@ -128,7 +131,7 @@ Result<ProprietaryBlock> proprietary_block(Reader block) {
   ProprietaryBlock vendor;
   auto header = block.terminated_text();
   if (!header) return std::move(header).error().with_context("header");
-  vendor.header = std::move(*header);
+  vendor.header.assign(*header);
   const auto data = block.rest();
   const auto* first = reinterpret_cast<const std::uint8_t*>(data.data());
   vendor.data.assign(first, first + data.size());

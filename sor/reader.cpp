@@ -55,7 +55,7 @@ Result<void> Reader::skip(std::size_t n) {
   return Ok{};
 }
 
-Result<std::string> Reader::terminated_text() {
+Result<std::string_view> Reader::terminated_text() {
   const auto unread = rest();
   // An empty view may have no data pointer at all, which memchr must not see.
   const auto* nul = unread.empty() ? nullptr
@@ -70,10 +70,10 @@ Result<std::string> Reader::terminated_text() {
                       offset());
   }
   pos_ += text.size() + 1;
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+  return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-Result<std::string> Reader::fixed_text(std::size_t width) {
+Result<std::string_view> Reader::fixed_text(std::size_t width) {
   if (width > remaining()) return truncated(width);
   const auto field = rest().first(width);
   std::size_t length = width;
@@ -82,7 +82,7 @@ Result<std::string> Reader::fixed_text(std::size_t width) {
     if (field[i] == kNul && length == width) length = i;
   }
   pos_ += width;
-  return std::string(reinterpret_cast<const char*>(field.data()), length);
+  return std::string_view(reinterpret_cast<const char*>(field.data()), length);
 }
 
 Error Reader::truncated(std::size_t wanted) const {

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,11 +68,13 @@ class Reader {
     return value;
   }
 
+  // Texts are views into the bytes; the caller copies what it keeps.
+
   // Bytes up to the next NUL, which is consumed; every byte before it must be
   // 7-bit ASCII.
-  [[nodiscard]] Result<std::string> terminated_text();
+  [[nodiscard]] Result<std::string_view> terminated_text();
   // Exactly `width` bytes, all 7-bit ASCII; the value ends at the first NUL.
-  [[nodiscard]] Result<std::string> fixed_text(std::size_t width);
+  [[nodiscard]] Result<std::string_view> fixed_text(std::size_t width);
 
   // Appends `count` integers. All of them must be there before any is read,
   // so a false count fails without allocating for it.
@@ -83,15 +87,14 @@ class Reader {
                         offset());
     }
     reserve_bounded(list, count);
-    // Decoded in slices, so the list grows only as elements are read.
+    // Appended in slices, so the list grows only as elements are read.
     constexpr std::size_t kSlice = kMaxReserveBytes / sizeof(Int);
-    const std::byte* in = bytes_.data() + pos_;
+    StoredIntegers<Int> next(bytes_.data() + pos_);
     for (std::size_t done = 0; done < count;) {
-      const std::size_t slice = std::min(count - done, kSlice);
-      const std::size_t first = list.size();
-      list.resize(first + slice);
-      load_all(list.data() + first, in + done * sizeof(Int), slice);
-      done += slice;
+      const auto slice = static_cast<std::ptrdiff_t>(std::min(count - done, kSlice));
+      list.insert(list.end(), next, next + slice);
+      next += slice;
+      done += static_cast<std::size_t>(slice);
     }
     pos_ += count * sizeof(Int);
     return Ok{};
@@ -100,24 +103,67 @@ class Reader {
  private:
   template <std::integral Int>
   static Int load(const std::byte* at) {
-    using Unsigned = std::make_unsigned_t<Int>;
-    Unsigned value = 0;
-    for (std::size_t i = 0; i < sizeof(Int); ++i) {
-      value = static_cast<Unsigned>(value | (static_cast<Unsigned>(at[i]) << (8 * i)));
+    if constexpr (std::endian::native == std::endian::little) {
+      // The stored order is the machine's: the bytes are the value.
+      Int value;
+      std::memcpy(&value, at, sizeof value);
+      return value;
+    } else {
+      using Unsigned = std::make_unsigned_t<Int>;
+      Unsigned value = 0;
+      for (std::size_t i = 0; i < sizeof(Int); ++i) {
+        value = static_cast<Unsigned>(value | (static_cast<Unsigned>(at[i]) << (8 * i)));
+      }
+      return static_cast<Int>(value);
     }
-    return static_cast<Int>(value);
   }
 
-  // Decodes `count` consecutive little-endian integers.
+  // Walks integers stored one after another, yielding each one's value.
+  // Appending through it fills a list in one pass, where resizing the list
+  // first would also write every element with zero.
   template <std::integral Int>
-  static void load_all(Int* out, const std::byte* in, std::size_t count) {
-    if constexpr (std::endian::native == std::endian::little) {
-      // The stored order is the machine's: the samples are copied as they lie.
-      std::memcpy(out, in, count * sizeof(Int));
-    } else {
-      for (std::size_t i = 0; i < count; ++i) out[i] = load<Int>(in + i * sizeof(Int));
+  class StoredIntegers {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Int;
+
+    explicit StoredIntegers(const std::byte* at) : at_(at) {}
+
+    Int operator*() const { return load<Int>(at_); }
+    Int operator[](difference_type n) const { return *(*this + n); }
+
+    StoredIntegers& operator+=(difference_type n) {
+      at_ += n * static_cast<difference_type>(sizeof(Int));
+      return *this;
     }
-  }
+    StoredIntegers& operator-=(difference_type n) { return *this += -n; }
+    StoredIntegers& operator++() { return *this += 1; }
+    StoredIntegers& operator--() { return *this -= 1; }
+    StoredIntegers operator++(int) {
+      StoredIntegers before = *this;
+      ++*this;
+      return before;
+    }
+    StoredIntegers operator--(int) {
+      StoredIntegers before = *this;
+      --*this;
+      return before;
+    }
+    friend StoredIntegers operator+(StoredIntegers it, difference_type n) { return it += n; }
+    friend StoredIntegers operator+(difference_type n, StoredIntegers it) { return it += n; }
+    friend StoredIntegers operator-(StoredIntegers it, difference_type n) { return it -= n; }
+    friend difference_type operator-(StoredIntegers a, StoredIntegers b) {
+      return (a.at_ - b.at_) / static_cast<difference_type>(sizeof(Int));
+    }
+    friend bool operator==(StoredIntegers a, StoredIntegers b) { return a.at_ == b.at_; }
+    friend auto operator<=>(StoredIntegers a, StoredIntegers b) { return a.at_ <=> b.at_; }
+
+   private:
+    const std::byte* at_;
+  };
 
   Error truncated(std::size_t wanted) const;
 
