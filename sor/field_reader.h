@@ -78,7 +78,10 @@ class FieldReader {
   }
 
  private:
-  void fail(Error error, const char* field) { error_ = std::move(error).with_context(field); }
+  // Kept out of line so that each read's success path stays small enough to inline.
+  [[gnu::noinline]] void fail(Error&& error, const char* field) {
+    error_ = std::move(error).with_context(field);
+  }
 
   Reader& reader_;
   std::optional<Error> error_;
