@@ -200,6 +200,7 @@ describe('trace fingerprints and duplicates', () => {
 
 describe('closing a file', () => {
   it('drops every trace of it and clears the current file', async () => {
+    await openAnswered('/original.sor', [1])
     await openAnswered('/a.sor', [1], { markers: [marker(1)], cursors: [{ label: 'A', distance_m: 1 }] })
     await openAnswered('/b.sor', [2])
     files.setCurrentFile('/a.sor')
@@ -208,6 +209,7 @@ describe('closing a file', () => {
     files.setLaunchPower('/a.sor', 3)
     files.openFile('/a.sor')
     await fail('open_sorfile', '/a.sor', 'Unable to read file')
+    expect(files.duplicates.get('/a.sor')).toBe('/original.sor')
     vi.mocked(invoke).mockClear()
 
     files.closeFile('/a.sor')
@@ -221,6 +223,7 @@ describe('closing a file', () => {
       files.selectedForCompare,
       files.hiddenTraces,
       files.traceHashes,
+      files.duplicates,
       files.launchPowers,
       files.loadErrors,
     ]) {
@@ -340,6 +343,34 @@ describe('annotations', () => {
         { label: 'A', distance_m: 1 },
         { label: 'B', distance_m: 20 },
       ],
+    })
+  })
+
+  it.each([
+    { name: 'a newly opened file', reopen: false },
+    { name: 'a file opened again', reopen: true },
+  ])('holds back writes for $name until its sidecar has been read', async ({ reopen }) => {
+    const stored = { markers: [marker(3, 'saved')], cursors: [{ label: 'A', distance_m: 1 }] }
+    if (reopen) await openAnswered('/t.sor', [0], stored)
+    files.openFile('/t.sor')
+    await answer('open_sorfile', '/t.sor', '/t.sor')
+    await answer('get_sorfile', '/t.sor', record())
+    await answer('get_summary', '/t.sor', summary(0))
+
+    files.addCursor('/t.sor', 10)
+    files.addMarker('/t.sor', marker(7, 'early'))
+    files.removeMarker('/t.sor', 0)
+    expect(sent('save_annotations')).toHaveLength(0)
+
+    await answer('load_annotations', '/t.sor', stored)
+    expect(files.markers.get('/t.sor')).toEqual(stored.markers)
+    expect(files.cursors.get('/t.sor')).toEqual(stored.cursors)
+    expect(sent('save_annotations')).toHaveLength(0)
+
+    files.addCursor('/t.sor', 20)
+    expect(lastSaved('/t.sor')).toEqual({
+      markers: stored.markers,
+      cursors: [...stored.cursors, { label: 'B', distance_m: 20 }],
     })
   })
 

@@ -44,9 +44,10 @@ export const useFilesStore = defineStore('files', () => {
   // so a closed file leaves nothing behind, whatever was still in flight.
   const generations = new Map<string, number>()
   let lastGeneration = 0
-  // Files whose sidecar could not be read: writing would replace what the user saved
-  // before with only what was added since, so their changes stay in memory.
-  const unreadableSidecars = new Set<string>()
+  // Files whose sidecar has not been read, while `load_annotations` is in flight and for good
+  // when it fails: writing would replace what the user saved before with only what was added
+  // since, so their changes stay in memory. A successful load replaces them with the sidecar's.
+  const unreadSidecars = new Set<string>()
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
   const currentSummaryData = computed(() =>
@@ -115,7 +116,7 @@ export const useFilesStore = defineStore('files', () => {
 
   function closeFile(path: string) {
     generations.delete(path)
-    unreadableSidecars.delete(path)
+    unreadSidecars.delete(path)
     for (const collection of [
       openFiles,
       files,
@@ -154,14 +155,14 @@ export const useFilesStore = defineStore('files', () => {
   }
 
   function loadAnnotations(path: string) {
+    unreadSidecars.add(path)
     invoke<LoadedAnnotations>('load_annotations', { path }).then(
       whileCurrent(path, (loaded: LoadedAnnotations) => {
-        unreadableSidecars.delete(path)
+        unreadSidecars.delete(path)
         markers.value.set(path, loaded?.markers ?? [])
         cursors.value.set(path, loaded?.cursors ?? [])
       }),
       whileCurrent(path, (error: unknown) => {
-        unreadableSidecars.add(path)
         keepFirstLoadError(path, 'load_annotations', error)
         console.error(error)
       }),
@@ -169,8 +170,8 @@ export const useFilesStore = defineStore('files', () => {
   }
 
   function persistAnnotations(path: string) {
-    if (unreadableSidecars.has(path)) {
-      console.warn('save_annotations withheld for', path, 'because its sidecar could not be read')
+    if (unreadSidecars.has(path)) {
+      console.warn('save_annotations withheld for', path, 'until its sidecar has been read')
       return
     }
     const annotations: Annotations = {
