@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { chartOption, cursorBands } from './chart'
+import { chartOption, cursorBands, markerLines } from './chart'
 import { openWorkspace, sorRecord, straightTrace } from './testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
@@ -43,6 +43,11 @@ async function comparing(current = 'a.sor') {
   files.setCurrentFile(current)
   for (const path of ['b.sor', 'a.sor', 'c.sor']) files.toggleCompare(path)
   return files
+}
+
+// A mark-line item with its label's text in place of the function that gives it.
+function withLabelText(item: any) {
+  return item.label == null ? item : { ...item, label: { ...item.label, formatter: item.label.formatter() } }
 }
 
 function lineXs(series: any): number[] {
@@ -91,19 +96,29 @@ describe('chartOption with one file', () => {
     expect(series.markLine.label).toEqual({ show: false })
     const [eventLine, , tagged, untagged, cursorA] = series.markLine.data
     expect(eventLine).toEqual({ xAxis: eventLine.xAxis })
-    expect(tagged).toEqual({
+    expect(withLabelText(tagged)).toEqual({
       xAxis: 300,
       name: 'J12',
       lineStyle: { type: 'dashed', color: '#d6336c', width: 2 },
       label: { show: true, formatter: 'J12', color: '#d6336c', fontWeight: 'bold' },
     })
-    expect(untagged.name).toBe('marker')
-    expect(cursorA).toEqual({
+    expect([untagged.name, untagged.label.formatter()]).toEqual(['marker', 'marker'])
+    expect(withLabelText(cursorA)).toEqual({
       xAxis: 900,
       name: 'A',
       lineStyle: { type: 'solid', color: '#1971c2', width: 2 },
       label: { show: true, formatter: 'A', color: '#1971c2', fontWeight: 'bold', position: 'insideEndTop' },
     })
+  })
+
+  it.each([
+    { tag: 'J12', text: 'J12' },
+    { tag: '', text: 'marker' },
+    { tag: '{c}', text: '{c}' },
+    { tag: '{b|rich}', text: '{b|rich}' },
+  ])('labels a marker tagged "$tag" with "$text" as typed', ({ tag, text }) => {
+    const [line] = markerLines([{ distance_m: 300, tag, note: '', created_at: 1 }])
+    expect([line.name, line.label?.formatter()]).toEqual([text, text])
   })
 
   it('shades the bands between cursors sorted by distance', async () => {

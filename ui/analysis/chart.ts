@@ -23,7 +23,13 @@ export interface MarkLineItem {
   xAxis: number
   name?: string
   lineStyle?: { type: 'dashed' | 'solid'; color: string; width: number }
-  label?: { show: true; formatter: string; color: string; fontWeight: 'bold'; position?: 'insideEndTop' }
+  label?: { show: true; formatter: () => string; color: string; fontWeight: 'bold'; position?: 'insideEndTop' }
+}
+
+// A label text given as a string would be read as a template, so a tag such as "{c}" would show
+// the line's distance instead; a function hands the chart the text as it is.
+function labelText(text: string): () => string {
+  return () => text
 }
 
 export type Band = [{ xAxis: number }, { xAxis: number }]
@@ -45,7 +51,7 @@ export function markerLines(markers: readonly Marker[]): MarkLineItem[] {
       xAxis: marker.distance_m,
       name,
       lineStyle: { type: 'dashed', color: markerColour, width: 2 },
-      label: { show: true, formatter: name, color: markerColour, fontWeight: 'bold' },
+      label: { show: true, formatter: labelText(name), color: markerColour, fontWeight: 'bold' },
     }
   })
 }
@@ -57,7 +63,7 @@ export function cursorLines(cursors: readonly Cursor[]): MarkLineItem[] {
       xAxis: cursor.distance_m,
       name: cursor.label,
       lineStyle: { type: 'solid', color, width: 2 },
-      label: { show: true, formatter: cursor.label, color, fontWeight: 'bold', position: 'insideEndTop' },
+      label: { show: true, formatter: labelText(cursor.label), color, fontWeight: 'bold', position: 'insideEndTop' },
     }
   })
 }
