@@ -2,6 +2,7 @@
 // actions their controls call.
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h } from 'vue'
 import AnalysisToolbar from './AnalysisToolbar.vue'
 import CompareTable from './CompareTable.vue'
 import CursorCard from './CursorCard.vue'
@@ -9,6 +10,7 @@ import EventTable from './EventTable.vue'
 import Main from './Main.vue'
 import MarkerForm from './MarkerForm.vue'
 import MarkerList from './MarkerList.vue'
+import TraceChart from './TraceChart.vue'
 import { openWorkspace, savedAnnotations, sorRecord, straightTrace } from './testWorkspace'
 import { useAnalysisView } from './viewState'
 
@@ -18,6 +20,7 @@ const view = useAnalysisView()
 afterEach(() => {
   view.interactionMode.value = 'none'
   view.pendingMarker.value = null
+  view.chartRef.value = null
 })
 
 function cellTexts(wrapper: ReturnType<typeof mount>, selector: string): string[][] {
@@ -94,6 +97,57 @@ describe('CursorCard', () => {
     const wrapper = mount(CursorCard)
     expect(cellTexts(wrapper, '.cursor-table')[0]).toEqual(['A', '0.00 m', '-1.00', '—', '✕'])
     expect(cellTexts(wrapper, '.section-table')[0][3]).toBe('— dB / —')
+  })
+})
+
+describe('TraceChart', () => {
+  // A chart that keeps its own clicks to itself, as the canvas does for its toolbox and sliders;
+  // every pixel converts to 1200 m.
+  const SelfishChart = defineComponent({
+    props: { option: Object, updateOptions: Object },
+    setup(_props, { expose }) {
+      const root = document.createElement('div')
+      root.getBoundingClientRect = () => ({ left: 0, top: 0 }) as DOMRect
+      expose({ chart: { getDom: () => root, convertFromPixel: () => [1200, 0] } })
+      return () => h('div', { class: 'selfish-chart', onClick: (event: MouseEvent) => event.stopPropagation() })
+    },
+  })
+  const withChart = { global: { components: { 'v-chart': SelfishChart } } }
+
+  async function cursorModeOnOneFile() {
+    const files = await openWorkspace({ 'a.sor': { record: sorRecord(), graph: falling } })
+    files.setCurrentFile('a.sor')
+    view.interactionMode.value = 'cursor'
+    return files
+  }
+
+  it('sees the click before the chart does', async () => {
+    const files = await cursorModeOnOneFile()
+    const wrapper = mount(TraceChart, withChart)
+    await wrapper.find('.selfish-chart').trigger('click', { clientX: 5, clientY: 5 })
+    expect(files.currentCursors).toEqual([{ label: 'A', distance_m: 1200 }])
+  })
+
+  it('replaces the whole option after a cursor is added, which returns the zoom to the full view', async () => {
+    await cursorModeOnOneFile()
+    const wrapper = mount(TraceChart, withChart)
+    const chart = wrapper.findComponent(SelfishChart)
+    const before = chart.props('option')
+    expect(chart.props('updateOptions')).toEqual({ notMerge: true })
+    await wrapper.find('.selfish-chart').trigger('click', { clientX: 5, clientY: 5 })
+    expect(chart.props('option')).not.toBe(before)
+    expect(chart.props('option')?.series[0].markLine.data.at(-1).xAxis).toBe(1200)
+  })
+
+  it.each([
+    { mode: 'none', crosshair: false },
+    { mode: 'cursor', crosshair: true },
+    { mode: 'marker', crosshair: true },
+  ] as const)('shows the crosshair pointer in mode $mode: $crosshair', async ({ mode, crosshair }) => {
+    await cursorModeOnOneFile()
+    view.interactionMode.value = mode
+    const chart = mount(TraceChart, withChart).find('.selfish-chart')
+    expect([chart.classes('chart'), chart.classes('chart-crosshair')]).toEqual([true, crosshair])
   })
 })
 
