@@ -34,6 +34,7 @@ const thresholdInputs = (wrapper: ReturnType<typeof mountSettings>) =>
 describe('top bar controls', () => {
   it('offers the four units and stores the chosen one', async () => {
     const wrapper = mountSettings()
+    expect(wrapper.get('label').text()).toMatch(/^Units/)
     const options = wrapper.findAll('option')
     expect(options.map((option) => [option.attributes('value'), option.text()])).toEqual([
       ['m', 'Meters (m)'],
@@ -71,6 +72,27 @@ describe('settings card', () => {
     await wrapper.get('button[title="Trace analysis thresholds + debug"]').trigger('click')
     return wrapper
   }
+
+  it('shows its title, switch, caption, explanation and field texts', async () => {
+    const card = (await openCard()).get('.settings-card')
+    expect(card.get('.card-header > span').text()).toBe('Settings')
+    expect(card.get('label[for=thousands-toggle]').text()).toBe('Show thousands separator (1,234)')
+    expect(card.get('.settings-caption').text()).toBe('Trace Analysis')
+    expect(card.get('.card-body p').text()).toBe(
+      "Filter events in the events tables based on these thresholds. Events that don't meet a threshold are " +
+        'hidden from the chart and tables (the underlying SOR data is untouched).',
+    )
+    expect(card.findAll('.form-label').map((label) => [label.get('strong').text(), label.text()])).toEqual([
+      ['Loss Threshold', 'Loss Threshold (dB)'],
+      ['Reflectance Threshold', 'Reflectance Threshold (dB)'],
+      ['End of Fiber Threshold', 'End of Fiber Threshold (dB)'],
+    ])
+    expect(card.findAll('.form-text').map((help) => help.text())).toEqual([
+      'Minimum non-reflective event loss (range 0.01–1)',
+      'Minimum reflectance (range -10 to -70)',
+      'Minimum end-of-fiber loss (range 1–10)',
+    ])
+  })
 
   it('shows the three thresholds with their ranges as stepper hints', async () => {
     const inputs = thresholdInputs(await openCard())

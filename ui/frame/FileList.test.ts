@@ -103,6 +103,16 @@ describe('rows', () => {
     return { wrapper, rows: () => wrapper.findAll('tbody tr') }
   }
 
+  it('heads the table with the compare, file and close columns', async () => {
+    const { wrapper } = await listed({ '/a.sor': record(0, 1) })
+    const heads = wrapper.findAll('thead th')
+    expect(heads.map((head) => [head.text(), head.attributes('title')])).toEqual([
+      ['Cmp', 'Add to comparison'],
+      ['File', undefined],
+      ['', undefined],
+    ])
+  })
+
   it('selects a file by its name cell and highlights its row', async () => {
     const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
     await rows()[1].findAll('td')[1].trigger('click')
