@@ -10,7 +10,6 @@ import {
   LegendScrollComponent,
   MarkAreaComponent,
   MarkLineComponent,
-  TitleComponent,
   ToolboxComponent,
   TooltipComponent,
 } from 'echarts/components'
@@ -30,6 +29,5 @@ export function registerChartFeatures(): void {
     LegendPlainComponent,
     LegendScrollComponent,
     ToolboxComponent,
-    TitleComponent,
   ])
 }
