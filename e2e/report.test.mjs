@@ -206,4 +206,17 @@ describe('report and exports', () => {
     assert.match(pdfInfo(destination).pageSize, /^612 x 792 pts/)
     assert.equal(await driver.executeScript('return window.__reportPrinted'), true, 'beforeprint fired')
   })
+
+  test('printing with no file selected leaves out the file list too', async () => {
+    await driver.executeScript('window.__traceloom.store.closeFile(arguments[0])', trace)
+    await answerNextOpenDialog(driver, [corpusFile('EXFO_FTB7400_1550_U.SOR')])
+    await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
+    await driver.wait(async () => (await driver.findElements(By.css('td.file-cell'))).length === 1, waitMs, 'the file row')
+    const destination = join(out, 'printed-empty.pdf')
+    await printToPdf(driver, destination)
+    const text = pdfText(destination)
+    assert.ok(text.includes('No file selected'), 'printed: the empty analysis view')
+    // The file list's heading and the start of its (wrapping) file name.
+    for (const hidden of ['Cmp', 'EXFO']) assert.ok(!text.includes(hidden), `not printed: ${hidden}`)
+  })
 })
