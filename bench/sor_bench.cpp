@@ -22,6 +22,9 @@ std::vector<std::byte> read_file(const fs::path& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// The yardstick: what a caller pays to hold its own copy of the file, a new
+// list of the bytes each time, allocation included, as decoding allocates its
+// record each time.
 void copy_bytes(benchmark::State& state, const std::vector<std::byte>& bytes) {
   for (auto _ : state) {
     std::vector<std::byte> copy(bytes);

@@ -132,6 +132,27 @@ TEST(Reader, ListWithAFalseCountFailsBeforeReading) {
   EXPECT_EQ(list, (std::vector<std::uint16_t>{1, 2, 3}));
 }
 
+TEST(Reader, ListLongerThanOneReservationKeepsEveryElementInOrder) {
+  // More elements than one bounded reservation holds, so the list is filled in
+  // several slices; a stride or slice seam error shows as a wrong element.
+  const std::size_t count = traceloom::sor::kMaxReserveBytes / sizeof(std::int32_t) * 2 + 3;
+  // Distinct in every byte, negative and positive alike.
+  const auto value = [](std::size_t i) { return static_cast<std::int32_t>(0xFFFF0000u - i * 65537u); };
+  Bytes bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes.i32(value(i));
+  bytes.u8(0x7F);
+  Reader r(bytes.span(), 10);
+  std::vector<std::int32_t> list{42};
+  ASSERT_TRUE(r.read_list(list, count));
+  ASSERT_EQ(list.size(), count + 1);
+  EXPECT_EQ(list[0], 42);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(list[i + 1], value(i)) << "element " << i;
+  }
+  EXPECT_EQ(r.offset(), 10 + count * sizeof(std::int32_t));
+  EXPECT_EQ(*r.read<std::uint8_t>(), 0x7F);
+}
+
 TEST(Reader, ReservationIsBounded) {
   std::vector<std::int32_t> list;
   traceloom::sor::reserve_bounded(list, 1'000'000'000);
