@@ -29,8 +29,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 1200,
     rolldownOptions: {
       output: {
-        // The page ships as six files: index.html, the icon, the program, its stylesheet and
-        // two chunks loaded only on export. jsPDF loads canvg and DOMPurify on demand; they
+        // The page ships as index.html, the icon, the program with its stylesheet and the
+        // bundler's small module runtime, and two chunks loaded only on export. jsPDF loads canvg and DOMPurify on demand; they
         // travel in its chunk rather than as chunks of their own.
         codeSplitting: {
           // Shared helpers (such as Vite's preload helper) stay in the program.
