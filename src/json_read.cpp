@@ -1,9 +1,9 @@
 #include "src/json_read.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <limits>
-
-#include "src/json_text.h"
 
 namespace traceloom {
 namespace {
@@ -35,6 +35,19 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
+// A float the way the reader's messages show it: the shortest digits that
+// read back to the same value, never with an exponent, and a whole value
+// keeps a ".0" (1e20 reads "100000000000000000000.0", 1e-7 "0.0000001").
+std::string plain_decimal(double value) {
+  // The longest plain form of a finite double (5e-324) has 327 characters.
+  std::array<char, 400> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::fixed).ptr;
+  std::string text(buffer.data(), end);
+  if (text.find('.') == std::string::npos) text += ".0";
+  return text;
+}
+
 }  // namespace
 
 std::string describe_unexpected(const nlohmann::json& value) {
@@ -46,11 +59,8 @@ std::string describe_unexpected(const nlohmann::json& value) {
       return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Type::number_unsigned:
       return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Type::number_float: {
-      std::string text = "floating point `";
-      append_double(text, value.get<double>());
-      return text + "`";
-    }
+    case Type::number_float:
+      return "floating point `" + plain_decimal(value.get<double>()) + "`";
     case Type::string:
       return "string " + debug_quoted(value.get_ref<const std::string&>());
     case Type::array:
