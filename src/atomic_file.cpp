@@ -68,10 +68,14 @@ int write_all(int fd, std::span<const std::byte> bytes) {
   return 0;
 }
 
+// The part of the target's name a temporary name repeats: short enough that
+// the decorations added to it stay within the file system's 255-byte names.
+constexpr std::size_t kNameKeptInTemporary = 200;
+
 std::string temporary_name(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937 generator{std::random_device{}()};
-  return parent_folder(target) + "/." + file_name(target) + "." +
+  return parent_folder(target) + "/." + file_name(target).substr(0, kNameKeptInTemporary) + "." +
          std::to_string(generator() % 1000000) + "-" + std::to_string(counter++) + ".tmp";
 }
 

@@ -50,6 +50,15 @@ TEST(ReplaceFile, ReplacesContentWholeAndKeepsPermissions) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"old.bin"});
 }
 
+TEST(ReplaceFile, NameNearTheLengthLimitIsReplacedToo) {
+  ScratchFolder folder;
+  const std::string name(250, 'n');
+  ASSERT_TRUE(replace(folder / name, "first"));
+  ASSERT_TRUE(replace(folder / name, "second"));
+  EXPECT_EQ(read_file(folder / name), "second");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+}
+
 TEST(ReplaceFile, WritesThroughSymbolicLinks) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder / "real");
