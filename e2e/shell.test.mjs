@@ -75,6 +75,24 @@ describe('one running app', () => {
     assert.deepEqual(summary.graph[1], [0.25527286955040873, 6.809])
   })
 
+  test('a malformed request is answered in its turn, not ahead of the commands sent before it', async () => {
+    const path = corpusFile('grandway_11.SOR') // the largest corpus file: opening it takes a while
+    const settled = await app.driver.executeAsyncScript(
+      `const [path, done] = arguments
+       const handler = window.webkit.messageHandlers.command
+       const order = []
+       const track = (name, sent) =>
+         sent.then(() => order.push(name), (error) => order.push(name + ': ' + error.message))
+       Promise.all([
+         track('open', handler.postMessage(JSON.stringify({ cmd: 'open_sorfile', args: { path } }))),
+         track('malformed', handler.postMessage('not json')),
+         track('summary', handler.postMessage(JSON.stringify({ cmd: 'get_summary', args: { path } }))),
+       ]).then(() => done(order))`,
+      path,
+    )
+    assert.deepEqual(settled, ['open', 'malformed: malformed command request: not JSON', 'summary'])
+  })
+
   test('command errors reach the page as their exact texts', async () => {
     await assert.rejects(invoke(app.driver, 'nope', {}), { message: 'command nope not found' })
     await assert.rejects(invoke(app.driver, 'open_sorfile', {}), {

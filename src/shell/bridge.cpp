@@ -73,13 +73,13 @@ gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKit
   auto* self = static_cast<Bridge*>(data);
   auto received = self->receive(message, reply);
   if (!received) return TRUE;
-  auto request = read_command_request(received->text);
-  if (!request) {
-    received->answer->reject(request.error().message());
-    return TRUE;
-  }
+  // A malformed request is answered in its turn as well, so replies always
+  // come back in the order the page sent its requests.
   self->worker_.submit(
-      [state = &self->state_, request = std::move(*request)] { return run_command(*state, request.name, request.args); },
+      [state = &self->state_, request = read_command_request(received->text)]() -> Result<std::string> {
+        if (!request) return request.error();
+        return run_command(*state, request->name, request->args);
+      },
       [answer = received->answer](Result<std::string> result) {
         if (result) {
           answer->resolve(*result);
