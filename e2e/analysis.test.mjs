@@ -4,7 +4,7 @@ import { after, before, describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFile, rm } from 'node:fs/promises'
 import path from 'node:path'
-import { By, until } from 'selenium-webdriver'
+import { By, Key, until } from 'selenium-webdriver'
 import { answerNextOpenDialog, copyCorpusFile, screenshot, startApp, tempDir } from './harness.mjs'
 
 const waitMs = 15000
@@ -159,6 +159,28 @@ describe('analysis view', () => {
     await waitForCount(driver, '.marker-list tbody tr', 1)
     const tag = await driver.findElement(By.css('.marker-list input.marker-tag')).getAttribute('value')
     assert.equal(tag, 'splice-J12')
+  })
+
+  it('commits a tag edited in the marker list when Enter is pressed', async () => {
+    const { driver } = app
+    const tag = await driver.findElement(By.css('.marker-list input.marker-tag'))
+    await scrollTo(driver, tag)
+    await tag.sendKeys(' edited')
+    assert.equal((await readSidecar(traceA)).markers[0].tag, 'splice-J12', 'typing alone commits nothing')
+    await tag.sendKeys(Key.ENTER)
+    await waitForSidecar(traceA, (s) => s.markers[0]?.tag === 'splice-J12 edited', 'the edited tag')
+  })
+
+  it('removes the cursor of the pressed row and clears the rest', async () => {
+    const { driver } = app
+    await press(driver, By.css('.cursor-table tbody tr:last-child button[title="Remove cursor"]'))
+    await waitForCount(driver, '.cursor-table tbody tr', 1)
+    const sidecar = await waitForSidecar(traceA, (s) => s.cursors.length === 1, 'one cursor')
+    assert.deepEqual(sidecar.cursors.map((cursor) => cursor.label), ['A'])
+    await press(driver, By.css('[data-action="clear-cursors"]'))
+    await waitForCount(driver, '.cursor-card', 0)
+    await waitForSidecar(traceA, (s) => s.cursors.length === 0, 'no cursors')
+    assert.equal(await driver.findElement(By.css('[data-action="clear-cursors"]')).isEnabled(), false)
   })
 
   it('compares two ticked traces event by event', async () => {
