@@ -16,7 +16,7 @@ export function travelTime(metres: number): number {
   return metres / metresPerTimeUnit
 }
 
-export interface EventSpec {
+export interface EventShape {
   at: number
   code?: string
   lossDb?: number
@@ -24,17 +24,17 @@ export interface EventSpec {
   markerAt?: number
 }
 
-export function keyEvent(number: number, spec: EventSpec): KeyEvent {
+export function keyEvent(number: number, shape: EventShape): KeyEvent {
   return {
     event_number: number,
-    event_propogation_time: travelTime(spec.at),
+    event_propogation_time: travelTime(shape.at),
     attenuation_coefficient_lead_in_fiber: 0,
-    event_loss: Math.round((spec.lossDb ?? 0.2) * 1000),
-    event_reflectance: Math.round((spec.reflectanceDb ?? -50) * 1000),
-    event_code: spec.code ?? '0F9999',
+    event_loss: Math.round((shape.lossDb ?? 0.2) * 1000),
+    event_reflectance: Math.round((shape.reflectanceDb ?? -50) * 1000),
+    event_code: shape.code ?? '0F9999',
     loss_measurement_technique: '2P',
     marker_location_1: 0,
-    marker_location_2: travelTime(spec.markerAt ?? spec.at),
+    marker_location_2: travelTime(shape.markerAt ?? shape.at),
     marker_location_3: 0,
     marker_location_4: 0,
     marker_location_5: 0,
@@ -42,9 +42,9 @@ export function keyEvent(number: number, spec: EventSpec): KeyEvent {
   }
 }
 
-function lastKeyEvent(number: number, spec: EventSpec): LastKeyEvent {
+function lastKeyEvent(number: number, shape: EventShape): LastKeyEvent {
   return {
-    ...keyEvent(number, { code: '0E9999', ...spec }),
+    ...keyEvent(number, { code: '0E9999', ...shape }),
     end_to_end_loss: 0,
     end_to_end_marker_position_1: 0,
     end_to_end_marker_position_2: 0,
@@ -54,27 +54,27 @@ function lastKeyEvent(number: number, spec: EventSpec): LastKeyEvent {
   }
 }
 
-export interface RecordSpec {
-  events?: EventSpec[]
-  end?: EventSpec
+export interface RecordShape {
+  events?: EventShape[]
+  end?: EventShape
   noKeyEvents?: boolean
   noGeneralParameters?: boolean
 }
 
 // Only the members the analysis view reads are filled; the rest keep their JSON shape.
-export function sorRecord(spec: RecordSpec = {}): SORFile {
-  const events = spec.events ?? []
+export function sorRecord(shape: RecordShape = {}): SORFile {
+  const events = shape.events ?? []
   return {
     map: { revision_number: 200, block_size: 0, block_count: 0, block_info: [] },
-    general_parameters: spec.noGeneralParameters ? null : ({ cable_id: 'C1' } as SORFile['general_parameters']),
+    general_parameters: shape.noGeneralParameters ? null : ({ cable_id: 'C1' } as SORFile['general_parameters']),
     supplier_parameters: { supplier_name: 'ACME' } as SORFile['supplier_parameters'],
     fixed_parameters: { group_index: groupIndexOne, actual_wavelength: 15500, date_time_stamp: 0 } as SORFile['fixed_parameters'],
-    key_events: spec.noKeyEvents
+    key_events: shape.noKeyEvents
       ? null
       : {
           number_of_key_events: events.length + 1,
           key_events: events.map((event, i) => keyEvent(i + 1, event)),
-          last_key_event: lastKeyEvent(events.length + 1, spec.end ?? { at: 10000 }),
+          last_key_event: lastKeyEvent(events.length + 1, shape.end ?? { at: 10000 }),
         },
     link_parameters: null,
     data_points: null,
