@@ -85,6 +85,10 @@ Error missing_field(std::string_view name) {
   return Error("missing field `" + std::string(name) + "`");
 }
 
+Error duplicate_field(std::string_view name) {
+  return Error("duplicate field `" + std::string(name) + "`");
+}
+
 Result<std::string> read_string(const nlohmann::json& value) {
   if (!value.is_string()) return invalid_type(value, "a string");
   return value.get<std::string>();

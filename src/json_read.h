@@ -2,7 +2,8 @@
 //
 // The page sees these descriptions inside argument errors, so they keep the
 // established wording: "invalid type: integer `5`, expected a string",
-// "invalid type: null, expected f64", "missing field `created_at`".
+// "invalid type: null, expected f64", "missing field `created_at`",
+// "duplicate field `tag`".
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ Error invalid_type(const nlohmann::json& value, std::string_view expected);
 
 // "missing field `<name>`".
 Error missing_field(std::string_view name);
+
+// "duplicate field `<name>`".
+Error duplicate_field(std::string_view name);
 
 Result<std::string> read_string(const nlohmann::json& value);
 // Any number; an integer is taken as its double value.

@@ -1,6 +1,7 @@
 #include "src/strict_json.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,10 @@ using json = nlohmann::json;
 // parser lets through. Returning false from an event stops the parse.
 class StrictBuilder {
  public:
+  // Members given twice inside the value at `noted` are noted, not refused.
+  explicit StrictBuilder(std::optional<json::json_pointer> noted = std::nullopt)
+      : noted_(std::move(noted)) {}
+
   bool null() { return place(json(nullptr)); }
   bool boolean(bool value) { return place(json(value)); }
   bool number_integer(json::number_integer_t value) { return place(json(value)); }
@@ -29,7 +34,11 @@ class StrictBuilder {
   bool start_object(std::size_t) { return open(json::object()); }
   bool key(json::string_t& name) {
     Level& level = levels_.back();
-    if (!level.keys.insert(name).second) return fail("duplicate member \"" + name + "\"");
+    if (!level.keys.insert(name).second) {
+      auto place = within_noted(innermost_object());
+      if (!place) return fail("duplicate member \"" + name + "\"");
+      duplicates_.push_back(DuplicateMember{std::move(*place), name});
+    }
     level.pending_key = std::move(name);
     return true;
   }
@@ -46,6 +55,7 @@ class StrictBuilder {
 
   const std::string& failure() const { return failure_; }
   json take_result() { return std::move(result_); }
+  std::vector<DuplicateMember> take_duplicates() { return std::move(duplicates_); }
 
  private:
   struct Level {
@@ -57,6 +67,31 @@ class StrictBuilder {
   bool fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
     return false;
+  }
+
+  // Where the innermost open object stands, as a pointer from the top value.
+  json::json_pointer innermost_object() const {
+    json::json_pointer place;
+    for (std::size_t depth = 0; depth + 1 < levels_.size(); ++depth) {
+      const Level& level = levels_[depth];
+      if (level.value.is_object()) {
+        place /= level.pending_key;
+      } else {
+        place /= level.value.size();
+      }
+    }
+    return place;
+  }
+
+  // `place` as a pointer from the noted value, when it lies inside it.
+  std::optional<json::json_pointer> within_noted(const json::json_pointer& place) const {
+    if (!noted_) return std::nullopt;
+    const std::string from = noted_->to_string();
+    const std::string text = place.to_string();
+    if (!text.starts_with(from) || (text.size() > from.size() && text[from.size()] != '/')) {
+      return std::nullopt;
+    }
+    return json::json_pointer(text.substr(from.size()));
   }
 
   bool open(json container) {
@@ -82,22 +117,36 @@ class StrictBuilder {
     return true;
   }
 
+  std::optional<json::json_pointer> noted_;
   std::vector<Level> levels_;
   json result_;
+  std::vector<DuplicateMember> duplicates_;
   std::string failure_;
 };
+
+// Reads the whole of `text` into `builder`, or says why it was refused.
+Result<void> read_into(std::string_view text, StrictBuilder& builder) {
+  // nlohmann skips a leading byte-order mark silently; this format has none.
+  if (text.starts_with("\xEF\xBB\xBF")) return Error("byte-order mark before the value");
+  if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true)) {
+    return Error(builder.failure().empty() ? "invalid JSON" : builder.failure());
+  }
+  return Ok{};
+}
 
 }  // namespace
 
 Result<json> parse_strict_json(std::string_view text) {
-  // nlohmann skips a leading byte-order mark silently; this format has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return Error("byte-order mark before the value");
   StrictBuilder builder;
-  const bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true);
-  if (!parsed) {
-    return Error(builder.failure().empty() ? "invalid JSON" : builder.failure());
-  }
+  if (auto read = read_into(text, builder); !read) return std::move(read).error();
   return builder.take_result();
+}
+
+Result<JsonNotingDuplicates> parse_json_noting_duplicates(std::string_view text,
+                                                          const json::json_pointer& noted) {
+  StrictBuilder builder(noted);
+  if (auto read = read_into(text, builder); !read) return std::move(read).error();
+  return JsonNotingDuplicates{builder.take_result(), builder.take_duplicates()};
 }
 
 }  // namespace traceloom

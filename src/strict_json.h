@@ -7,7 +7,9 @@
 // with a fraction or exponent stay floats, so callers can tell 5 from 5.0.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,5 +21,25 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 
 // Fails with an Error whose message describes the fault.
 Result<nlohmann::json> parse_strict_json(std::string_view text);
+
+// A member given twice: the object that holds it, as a pointer from the part
+// of the text where such members are noted, and the member's name.
+struct DuplicateMember {
+  nlohmann::json::json_pointer object;
+  std::string name;
+
+  bool operator==(const DuplicateMember&) const = default;
+};
+
+struct JsonNotingDuplicates {
+  nlohmann::json value;  // a member given twice keeps its first value
+  std::vector<DuplicateMember> duplicates;  // in text order
+};
+
+// Reads like parse_strict_json, except that inside the value at `noted` a
+// member given twice is noted rather than refused, so the reader of that part
+// can report it in its own words. Elsewhere it is refused as before.
+Result<JsonNotingDuplicates> parse_json_noting_duplicates(std::string_view text,
+                                                          const nlohmann::json::json_pointer& noted);
 
 }  // namespace traceloom
