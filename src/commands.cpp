@@ -16,16 +16,31 @@ namespace {
 
 using json = nlohmann::json;
 
+// The argument a member given twice belongs to: the one whose value holds
+// it, or the argument itself when it is the member given twice.
+std::string argument_holding(const DuplicateMember& duplicate) {
+  if (duplicate.object.empty()) return duplicate.name;
+  json::json_pointer argument = duplicate.object;
+  while (!argument.parent_pointer().empty()) argument = argument.parent_pointer();
+  return argument.back();
+}
+
 // Takes one argument by key and converts it, or fails the call naming the key.
 class Arguments {
  public:
-  Arguments(std::string_view command, const json& args) : command_(command), args_(args) {}
+  Arguments(std::string_view command, const json& args, std::span<const DuplicateMember> duplicates)
+      : command_(command), args_(args), duplicates_(duplicates) {}
 
   template <typename T>
   Result<T> take(const char* key, Result<T> (*convert)(const json&)) const {
     const auto found = args_.is_object() ? args_.find(key) : args_.end();
     if (!args_.is_object() || found == args_.end()) {
       return invalid(key, "command " + command_ + " missing required key " + key);
+    }
+    for (const DuplicateMember& duplicate : duplicates_) {
+      if (argument_holding(duplicate) == key) {
+        return invalid(key, duplicate_field(duplicate.name).message());
+      }
     }
     auto value = convert(*found);
     if (!value) return invalid(key, value.error().message());
@@ -40,6 +55,7 @@ class Arguments {
 
   std::string command_;
   const json& args_;
+  std::span<const DuplicateMember> duplicates_;
 };
 
 // The reply for operations that return nothing on success.
@@ -121,9 +137,10 @@ constexpr std::array<Command, 7> kCommands{{
 
 }  // namespace
 
-Result<std::string> run_command(AppState& state, std::string_view name, const json& args) {
+Result<std::string> run_command(AppState& state, std::string_view name, const json& args,
+                                std::span<const DuplicateMember> duplicates) {
   for (const Command& command : kCommands) {
-    if (command.name == name) return command.run(state, Arguments(name, args));
+    if (command.name == name) return command.run(state, Arguments(name, args, duplicates));
   }
   return Error("command " + std::string(name) + " not found");
 }

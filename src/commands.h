@@ -2,12 +2,14 @@
 // each taking a JSON object of named arguments.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "sor/result.h"
+#include "src/strict_json.h"
 #include "src/trace_store.h"
 
 namespace traceloom {
@@ -19,7 +21,14 @@ namespace traceloom {
 // <name> not found", "invalid args `<key>` for command `<name>`: <reason>",
 // or the operation's own error text. Arguments that are not an object count
 // as an empty object; keys a command does not take are ignored.
+//
+// `duplicates` are the members given twice in the arguments object or inside
+// its values, placed from the arguments object, as the strict reader noted
+// them (the value then holds only the first). Taking an argument that is
+// given twice, or whose value holds a member given twice, fails the call as
+// an argument error: "duplicate field `<member>`".
 Result<std::string> run_command(AppState& state, std::string_view name,
-                                const nlohmann::json& args);
+                                const nlohmann::json& args,
+                                std::span<const DuplicateMember> duplicates = {});
 
 }  // namespace traceloom

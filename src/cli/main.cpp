@@ -70,20 +70,24 @@ std::string error_reply(std::string_view text) {
   return reply + "}";
 }
 
-// One request line to one reply line.
+// One request line to one reply line. A member given twice inside "args" is
+// left to the command, which reports it as an argument error; anywhere else
+// the line is not a valid request.
 std::string answer(AppState& state, std::string_view line) {
-  auto request = traceloom::parse_strict_json(line);
-  if (!request) return error_reply("request is not valid JSON: " + request.error().message());
-  if (!request->is_object()) return error_reply("request must be a JSON object");
-  const auto cmd = request->find("cmd");
-  if (cmd == request->end() || !cmd->is_string()) {
+  auto read = traceloom::parse_json_noting_duplicates(line, nlohmann::json::json_pointer("/args"));
+  if (!read) return error_reply("request is not valid JSON: " + read.error().message());
+  const nlohmann::json& request = read->value;
+  if (!request.is_object()) return error_reply("request must be a JSON object");
+  const auto cmd = request.find("cmd");
+  if (cmd == request.end() || !cmd->is_string()) {
     return error_reply("request needs a string member \"cmd\"");
   }
-  const auto args = request->find("args");
-  if (args == request->end() || !args->is_object()) {
+  const auto args = request.find("args");
+  if (args == request.end() || !args->is_object()) {
     return error_reply("request needs an object member \"args\"");
   }
-  auto reply = traceloom::run_command(state, cmd->get_ref<const std::string&>(), *args);
+  auto reply =
+      traceloom::run_command(state, cmd->get_ref<const std::string&>(), *args, read->duplicates);
   if (!reply) return error_reply(reply.error().message());
   return "{\"ok\":" + *reply + "}";
 }

@@ -163,5 +163,34 @@ TEST(Cli, InvokeAnswersEveryLineAndGoesOn) {
   EXPECT_EQ(replies[9], json::parse(R"({"ok": {"cursors": [{"label": "A", "distance_m": 1000.0}], "markers": []}})"));
 }
 
+TEST(Cli, InvokeReportsAMemberGivenTwiceWhereItStands) {
+  ScratchFolder folder;
+  const std::string trace = json(folder / "t.sor").dump();
+  const std::pair<std::string, json> kLines[] = {
+      {"{\"cmd\": \"save_annotations\", \"args\": {\"path\": " + trace +
+           ", \"annotations\": {\"markers\": [], \"markers\": []}}}",
+       {{"error", "invalid args `annotations` for command `save_annotations`: duplicate field `markers`"}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {\"path\": " + trace + ", \"path\": " + trace + "}}",
+       {{"error", "invalid args `path` for command `load_annotations`: duplicate field `path`"}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {\"path\": " + trace + ", \"x\": 1, \"x\": 2}}",
+       json::parse(R"({"ok": {"cursors": [], "markers": []}})")},
+      {"{\"cmd\": \"nope\", \"cmd\": \"load_annotations\", \"args\": {}}",
+       {{"error", "request is not valid JSON: duplicate member \"cmd\""}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {}, \"args\": {}}",
+       {{"error", "request is not valid JSON: duplicate member \"args\""}}},
+  };
+  std::string input;
+  for (const auto& [line, reply] : kLines) input += line + "\n";
+  const CliRun run = run_cli("invoke", input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<json> replies = reply_lines(run.out);
+  ASSERT_EQ(replies.size(), std::size(kLines));
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    SCOPED_TRACE(kLines[i].first);
+    EXPECT_EQ(replies[i], kLines[i].second);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "t.sor.annotations.json"));
+}
+
 }  // namespace
 }  // namespace traceloom

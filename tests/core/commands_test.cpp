@@ -69,6 +69,33 @@ const CommandCase kCases[] = {
      "invalid args `annotations` for command `save_annotations`: missing field `created_at`"},
     {"AnnotationsString", "save_annotations", R"({"path": "@/trace.sor", "annotations": "x"})", nullptr,
      "invalid args `annotations` for command `save_annotations`: invalid type: string \"x\", expected struct Annotations"},
+    {"AnnotationsMemberTwice", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"markers": [], "markers": []}})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: duplicate field `markers`"},
+    {"MarkerMemberTwice", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"markers": [{"distance_m": 1, "tag": "a", "tag": "b", "note": "", "created_at": 0}]}})",
+     nullptr, "invalid args `annotations` for command `save_annotations`: duplicate field `tag`"},
+    {"CursorMemberTwice", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"cursors": [{"label": "A", "distance_m": 1, "distance_m": 2}]}})",
+     nullptr, "invalid args `annotations` for command `save_annotations`: duplicate field `distance_m`"},
+    {"UnknownMemberTwice", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"x": 1, "x": 2}})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: duplicate field `x`"},
+    {"TwiceInsideASkippedMember", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"x": {"y": 1, "y": 2}}})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: duplicate field `y`"},
+    {"MemberTwiceBeforeMissingField", "save_annotations",
+     R"({"path": "@/trace.sor", "annotations": {"markers": [{"tag": "a"}], "cursors": [], "cursors": []}})", nullptr,
+     "invalid args `annotations` for command `save_annotations`: duplicate field `cursors`"},
+    {"PathCheckedBeforeMemberTwice", "save_annotations",
+     R"({"annotations": {"markers": [], "markers": []}})", nullptr,
+     "invalid args `path` for command `save_annotations`: command save_annotations missing required key path"},
+    {"PathTwice", "open_sorfile", R"({"path": "@/trace.sor", "path": "@/trace.sor"})", nullptr,
+     "invalid args `path` for command `open_sorfile`: duplicate field `path`"},
+    {"DataTwice", "save_png", R"({"path": "@/out.png", "dataB64": "", "dataB64": ""})", nullptr,
+     "invalid args `dataB64` for command `save_png`: duplicate field `dataB64`"},
+    {"UnusedKeyTwice", "open_sorfile", R"({"path": "@/trace.sor", "extra": 1, "extra": {"a": 1, "a": 2}})",
+     "\"@/trace.sor\"", nullptr},
     {"OpenReturnsPath", "open_sorfile", R"({"path": "@/trace.sor", "extra": 1})", "\"@/trace.sor\"", nullptr},
     {"OpenMissing", "open_sorfile", R"({"path": "@/missing.sor"})", nullptr, "Failed to open provided file"},
     {"OpenFolder", "open_sorfile", R"({"path": "@/dir"})", nullptr, "Unable to read file data"},
@@ -118,8 +145,9 @@ class Commands : public ::testing::TestWithParam<CommandCase> {
 
 TEST_P(Commands, MatchTable) {
   const std::string folder = folder_.path().string();
-  const json args = json::parse(in_folder(GetParam().args, folder));
-  auto reply = run_command(state_, GetParam().command, args);
+  const auto args = parse_json_noting_duplicates(in_folder(GetParam().args, folder), json::json_pointer());
+  ASSERT_TRUE(args) << args.error().message();
+  auto reply = run_command(state_, GetParam().command, args->value, args->duplicates);
   if (GetParam().reply != nullptr) {
     ASSERT_TRUE(reply) << reply.error().message();
     EXPECT_EQ(*reply, in_folder(GetParam().reply, folder));
@@ -137,6 +165,11 @@ TEST_F(Commands, ArgumentErrorsRunNothing) {
   write_file(sidecar, "{\n  \"markers\": [],\n  \"cursors\": []\n}");
   EXPECT_FALSE(run_command(state_, "save_annotations",
                            {{"path", folder_ / "trace.sor"}, {"annotations", {{"markers", {{{"tag", "t"}}}}}}}));
+  EXPECT_EQ(read_file(sidecar), "{\n  \"markers\": [],\n  \"cursors\": []\n}");
+  const DuplicateMember cursors_twice{json::json_pointer("/annotations"), "cursors"};
+  EXPECT_FALSE(run_command(state_, "save_annotations",
+                           {{"path", folder_ / "trace.sor"}, {"annotations", {{"cursors", json::array()}}}},
+                           {&cursors_twice, 1}));
   EXPECT_EQ(read_file(sidecar), "{\n  \"markers\": [],\n  \"cursors\": []\n}");
   EXPECT_FALSE(run_command(state_, "save_png", {{"path", folder_ / "new.png"}, {"dataB64", 5}}));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "new.png"));
