@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "src/commands.h"
+#include "src/strict_json.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
@@ -76,9 +77,11 @@ gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKit
   // A malformed request is answered in its turn as well, so replies always
   // come back in the order the page sent its requests.
   self->worker_.submit(
-      [state = &self->state_, request = read_command_request(received->text)]() -> Result<std::string> {
+      [state = &self->state_,
+       request = read_command_request(parse_json_noting_duplicates(received->text, kCommandArgs))]()
+          -> Result<std::string> {
         if (!request) return request.error();
-        return run_command(*state, request->name, request->args);
+        return run_command(*state, request->name, request->args, request->duplicates);
       },
       [answer = received->answer](Result<std::string> result) {
         if (result) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sor/result.h"
+#include "src/strict_json.h"
 
 namespace traceloom::shell {
 
@@ -29,9 +30,17 @@ inline constexpr std::string_view kPageUri = "traceloom://localhost/";
 struct CommandRequest {
   std::string name;
   nlohmann::json args;  // always an object
+  // Members given twice in args or inside its values, placed from args: the
+  // command reports them when it takes the argument concerned.
+  std::vector<DuplicateMember> duplicates;
 };
 
-[[nodiscard]] Result<CommandRequest> read_command_request(std::string_view text);
+// Where a command request holds its arguments. The request text is read with
+// members given twice there noted rather than refused.
+inline const nlohmann::json::json_pointer kCommandArgs{"/args"};
+
+// Reads the request from what the strict JSON reader made of its text.
+[[nodiscard]] Result<CommandRequest> read_command_request(Result<JsonNotingDuplicates> read);
 
 enum class DialogKind { open, save };
 

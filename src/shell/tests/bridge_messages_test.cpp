@@ -30,8 +30,15 @@ TEST(AppPageUri, OnlyTheAppsOwnPage) {
   }
 }
 
+// What the strict reader makes of a request text that gives no member twice.
+Result<JsonNotingDuplicates> read_text(std::string_view text) {
+  json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return Error("syntax error");
+  return JsonNotingDuplicates{std::move(value), {}};
+}
+
 TEST(CommandRequest, ReadsNameAndArgs) {
-  auto request = read_command_request(R"({"cmd": "open_sorfile", "args": {"path": "/t/a.sor", "extra": 1}})");
+  auto request = read_command_request(read_text(R"({"cmd": "open_sorfile", "args": {"path": "/t/a.sor", "extra": 1}})"));
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->name, "open_sorfile");
   EXPECT_EQ(request->args, json({{"path", "/t/a.sor"}, {"extra", 1}}));
@@ -40,10 +47,20 @@ TEST(CommandRequest, ReadsNameAndArgs) {
 TEST(CommandRequest, MissingOrNullArgsAreAnEmptyObject) {
   for (const char* text : {R"({"cmd": "get_sorfile"})", R"({"cmd": "get_sorfile", "args": null})"}) {
     SCOPED_TRACE(text);
-    auto request = read_command_request(text);
+    auto request = read_command_request(read_text(text));
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->args, json::object());
   }
+}
+
+TEST(CommandRequest, CarriesTheMembersGivenTwiceInArgsToTheCommand) {
+  const std::vector<DuplicateMember> duplicates = {{json::json_pointer(""), "path"},
+                                                   {json::json_pointer("/annotations/markers/0"), "tag"}};
+  auto request = read_command_request(JsonNotingDuplicates{
+      json::parse(R"({"cmd": "save_annotations", "args": {"path": "/t/a.sor", "annotations": {"markers": [{}]}}})"),
+      duplicates});
+  ASSERT_TRUE(request.has_value()) << request.error().message();
+  EXPECT_EQ(request->duplicates, duplicates);
 }
 
 struct RefusedCase {
@@ -67,7 +84,7 @@ const RefusedCase kRefusedCommands[] = {
 class CommandRequestRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CommandRequestRefused, WithItsReason) {
-  auto request = read_command_request(GetParam().text);
+  auto request = read_command_request(read_text(GetParam().text));
   ASSERT_FALSE(request.has_value());
   EXPECT_EQ(request.error().message(), GetParam().message);
 }
