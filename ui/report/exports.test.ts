@@ -8,10 +8,10 @@ import { revealSavedPath, runExport } from './exports'
 import { lastKeyEvent, sorRecord, workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
-vi.mock('./pdf', () => ({ reportPdfBase64: vi.fn(async () => 'JVBERi0=') }))
+vi.mock('./reportPdf', () => ({ reportPdf: vi.fn(async () => 'JVBERi0=') }))
 
 // What the report element looked like while it was being rendered.
-const rendering = vi.hoisted(() => ({ seen: [] as { style: string; slot: string }[], fail: false }))
+const rendering = vi.hoisted(() => ({ seen: [] as { style: string; slot: string }[], fail: false, pngBlob: null as Blob | null }))
 vi.mock('html2canvas', () => ({
   default: vi.fn(async (element: HTMLElement) => {
     rendering.seen.push({
@@ -19,7 +19,12 @@ vi.mock('html2canvas', () => ({
       slot: element.querySelector('.chart-print-mount')!.innerHTML,
     })
     if (rendering.fail) throw new Error('canvas exploded')
-    return { width: 1632, height: 2000, toDataURL: () => 'data:image/png;base64,iVBORw0KGgo=' }
+    return {
+      width: 1632,
+      height: 2000,
+      toDataURL: () => 'data:image/png;base64,iVBORw0KGgo=',
+      toBlob: (done: (blob: Blob | null) => void, type: string) => done(type === 'image/png' ? rendering.pngBlob : null),
+    }
   }),
 }))
 
@@ -44,6 +49,7 @@ function writes() {
 beforeEach(() => {
   rendering.seen = []
   rendering.fail = false
+  rendering.pngBlob = new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: 'image/png' })
   lastSavedPath.value = null
   vi.mocked(invoke).mockResolvedValue(null)
   vi.mocked(saveDialog).mockResolvedValue('/out/report.png')
@@ -81,8 +87,8 @@ describe('image exports', () => {
     openReport()
     vi.mocked(saveDialog).mockResolvedValue('/out/report.pdf')
     await runExport('pdf')
-    const { reportPdfBase64 } = await import('./pdf')
-    expect(reportPdfBase64).toHaveBeenCalledWith('data:image/png;base64,iVBORw0KGgo=', 1632, 2000)
+    const { reportPdf } = await import('./reportPdf')
+    expect(reportPdf).toHaveBeenCalledWith(rendering.pngBlob, 1632, 2000)
     expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] })
     expect(writes()).toEqual([{ path: '/out/report.pdf', dataB64: 'JVBERi0=' }])
     expect(lastSavedPath.value).toBe('/out/report.pdf')
@@ -100,6 +106,17 @@ describe('image exports', () => {
     expect(element.querySelector('.chart-print-mount')!.childElementCount).toBe(0)
     expect(saveDialog).not.toHaveBeenCalled()
     expect(consoleError).toHaveBeenCalledWith('PNG export failed', expect.any(Error))
+  })
+
+  it('asks for no destination when the image cannot be encoded for the PDF', async () => {
+    openReport()
+    rendering.pngBlob = null
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
+    await runExport('pdf')
+    const { reportPdf } = await import('./reportPdf')
+    expect(reportPdf).not.toHaveBeenCalled()
+    expect(saveDialog).not.toHaveBeenCalled()
+    expect(consoleError).toHaveBeenCalledWith('PDF export failed', expect.any(Error))
   })
 
   it('ends silently while the current file has no record', async () => {

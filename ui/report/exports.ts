@@ -10,7 +10,7 @@ import { base64Payload, utf8Base64 } from './base64'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
 import { exportRunning, lastSavedPath, refreshOutputTime } from './exportState'
-import { reportPdfBase64 } from './pdf'
+import { reportPdf } from './reportPdf'
 
 // US Letter width at 96 CSS pixels per inch.
 const letterWidthPx = 816
@@ -98,10 +98,16 @@ async function exportPng(path: string): Promise<void> {
   await writeExport(destination, base64Payload(image.toDataURL('image/png')), 'save_png failed')
 }
 
+function pngBlob(image: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) => {
+    image.toBlob((blob) => (blob == null ? reject(new Error('the report image could not be encoded as PNG')) : resolve(blob)), 'image/png')
+  })
+}
+
 async function exportPdf(path: string): Promise<void> {
   const image = await renderReportImage()
   if (image == null) return
-  const pdf = await reportPdfBase64(image.toDataURL('image/png'), image.width, image.height)
+  const pdf = await reportPdf(await pngBlob(image), image.width, image.height)
   const destination = await chooseDestination(path, 'pdf')
   if (destination == null) return
   await writeExport(destination, pdf, 'save_pdf failed')

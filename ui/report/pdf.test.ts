@@ -42,14 +42,15 @@ describe('scaledImageHeight', () => {
 describe('reportPdfBase64', () => {
   it('places one image on three Letter pages for a 2000 pt report and returns bare base64', async () => {
     const imageHeight = (2000 * 1632) / 612
-    const base64 = await reportPdfBase64('data:image/png;base64,iVBO', 1632, imageHeight)
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47])
+    const base64 = await reportPdfBase64(png, 1632, imageHeight)
 
     expect(calls.constructed).toEqual([{ orientation: 'portrait', unit: 'pt', format: 'letter' }])
     expect(calls.addPage).toBe(2)
     expect(calls.addImage.map((args) => args.slice(0, 6))).toEqual([
-      ['data:image/png;base64,iVBO', 'PNG', 0, 0, 612, 2000],
-      ['data:image/png;base64,iVBO', 'PNG', 0, -792, 612, 2000],
-      ['data:image/png;base64,iVBO', 'PNG', 0, -1584, 612, 2000],
+      [png, 'PNG', 0, 0, 612, 2000],
+      [png, 'PNG', 0, -792, 612, 2000],
+      [png, 'PNG', 0, -1584, 612, 2000],
     ])
     // The same alias on every page embeds the image once, compressed.
     expect(new Set(calls.addImage.map((args) => args[6])).size).toBe(1)

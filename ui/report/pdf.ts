@@ -21,8 +21,8 @@ export function pagePlacements(scaledHeight: number): number[] {
   return placements
 }
 
-// The PDF's bytes in base64, built from the report image (a PNG data URL and its pixel size).
-export async function reportPdfBase64(pngDataUrl: string, imageWidth: number, imageHeight: number): Promise<string> {
+// The PDF's bytes in base64, built from the report image (its PNG bytes and its pixel size).
+export async function reportPdfBase64(png: Uint8Array, imageWidth: number, imageHeight: number): Promise<string> {
   const { jsPDF } = await import('jspdf')
   const document = new jsPDF({ orientation: 'portrait', unit: 'pt', format: 'letter' })
   const height = scaledImageHeight(imageWidth, imageHeight)
@@ -30,7 +30,7 @@ export async function reportPdfBase64(pngDataUrl: string, imageWidth: number, im
     if (page > 0) document.addPage()
     // One alias for every page, so the document embeds the image once; without compression
     // jsPDF would store its pixels raw (some 12 MB for a two-page report).
-    document.addImage(pngDataUrl, 'PNG', 0, y, letterWidthPt, height, 'report', 'FAST')
+    document.addImage(png, 'PNG', 0, y, letterWidthPt, height, 'report', 'FAST')
   })
   return base64Payload(document.output('datauristring'))
 }

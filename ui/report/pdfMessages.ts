@@ -1,0 +1,11 @@
+// What the page and the PDF worker say to each other.
+
+// The report image as PNG bytes (transferred, not copied) and its pixel size.
+export interface PdfRequest {
+  png: ArrayBuffer
+  width: number
+  height: number
+}
+
+// The PDF's bytes in bare base64, or why jsPDF could not build it.
+export type PdfReply = { pdfBase64: string } | { failure: string }
