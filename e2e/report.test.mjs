@@ -146,18 +146,62 @@ describe('report and exports', () => {
     assert.deepEqual(after, ['', 0, 'none'])
   })
 
-  test('PDF: the same image sliced onto US Letter pages', async () => {
-    const destination = join(out, 'Span-report.pdf')
-    await exportTo(driver, 'pdf', destination)
-    assert.equal(await savedNoticePath(driver), destination)
-    const info = pdfInfo(destination)
-    assert.match(info.pageSize, /^612 x 792 pts/)
-    const scaledHeight = (pngHeight * letterPt.width) / 1632
-    assert.equal(info.pages, Math.ceil(scaledHeight / letterPt.height))
-    // The image is embedded once and compressed, not once per page or as raw pixels.
-    assert.ok(statSync(destination).size < 2_000_000, `PDF size ${statSync(destination).size}`)
-    assert.match(pdfText(destination), /^\s*$/, 'the PDF holds an image, not text')
-  })
+  // The page's Worker for a PDF export: the web view's own, one refused at the start, or one
+  // pointed at a script that is not there. Each run records the worker the page started and how
+  // it ended (the keys of its reply, "error", or "none"); the PDF must come out the same whichever
+  // way it was built.
+  const pdfCases = [
+    { name: 'built in a worker from the app scheme', file: 'Span-report.pdf', worker: 'class extends window.__pageWorker {}', outcome: 'pdfBase64' },
+    {
+      name: 'built on the page when no worker may start',
+      file: 'Span-report-refused.pdf',
+      worker: 'class { constructor() { throw new DOMException("refused", "SecurityError") } }',
+      outcome: 'none',
+    },
+    {
+      name: 'built on the page when the worker script cannot load',
+      file: 'Span-report-missing.pdf',
+      worker: 'class extends window.__pageWorker { constructor(url, options) { super(new URL("/assets/missing-worker.js", url), options) } }',
+      outcome: 'error',
+    },
+  ]
+
+  for (const { name, file, worker, outcome } of pdfCases) {
+    test(`PDF: the same image sliced onto US Letter pages, ${name}`, async () => {
+      await driver.executeScript(`
+        window.__pageWorker ??= window.Worker
+        window.__workers = []
+        const Replaced = ${worker}
+        window.Worker = class extends Replaced {
+          constructor(url, options) {
+            const seen = { url: String(url), type: options?.type, outcome: 'none' }
+            window.__workers.push(seen)
+            super(url, options)
+            this.addEventListener('message', (event) => { seen.outcome = Object.keys(event.data).join() })
+            this.addEventListener('error', () => { seen.outcome = 'error' })
+          }
+        }`)
+      const destination = join(out, file)
+      try {
+        await exportTo(driver, 'pdf', destination)
+      } finally {
+        await driver.executeScript('window.Worker = window.__pageWorker')
+      }
+      assert.equal(await savedNoticePath(driver), destination)
+      const workers = await driver.executeScript('return window.__workers')
+      assert.equal(workers.length, 1, JSON.stringify(workers))
+      assert.match(workers[0].url, /^traceloom:\/\/localhost\/assets\/pdfWorker-[\w-]+\.js$/)
+      assert.equal(workers[0].type, 'module')
+      assert.equal(workers[0].outcome, outcome)
+      const info = pdfInfo(destination)
+      assert.match(info.pageSize, /^612 x 792 pts/)
+      const scaledHeight = (pngHeight * letterPt.width) / 1632
+      assert.equal(info.pages, Math.ceil(scaledHeight / letterPt.height))
+      // The image is embedded once and compressed, not once per page or as raw pixels.
+      assert.ok(statSync(destination).size < 2_000_000, `PDF size ${statSync(destination).size}`)
+      assert.match(pdfText(destination), /^\s*$/, 'the PDF holds an image, not text')
+    })
+  }
 
   test('CSV: the shown events and the last one, exactly', async () => {
     const destination = join(out, 'Span-report.csv')
