@@ -30,8 +30,10 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         // The page ships as index.html, the icon, the program with its stylesheet and the
-        // bundler's small module runtime, and two chunks loaded only on export. jsPDF loads canvg and DOMPurify on demand; they
-        // travel in its chunk rather than as chunks of their own.
+        // bundler's small module runtime, two chunks loaded only on export, and the PDF
+        // worker, which bundles its own jsPDF (the jspdf chunk is the page's fallback when no
+        // worker can run). jsPDF loads canvg and DOMPurify on demand; they travel in its
+        // chunk rather than as chunks of their own.
         codeSplitting: {
           // Shared helpers (such as Vite's preload helper) stay in the program.
           includeDependenciesRecursively: false,
