@@ -2,6 +2,7 @@ import { Settings } from 'luxon'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useFilesStore } from '../store/files'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
 import type { DistanceUnit, GraphPoint, KeyEvent, SORFile } from '../store/types'
 import {
   attenuationUnitLabel,
@@ -32,44 +33,27 @@ import {
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
 
 function event(number: number, code: string, lossMilliDb = 0, reflectanceMilliDb = 0, time = 0): KeyEvent {
-  return {
+  return keyEvent({
     event_number: number,
     event_propogation_time: time,
-    attenuation_coefficient_lead_in_fiber: 0,
     event_loss: lossMilliDb,
     event_reflectance: reflectanceMilliDb,
     event_code: code,
-    loss_measurement_technique: '',
-    marker_location_1: 0,
-    marker_location_2: 0,
-    marker_location_3: 0,
-    marker_location_4: 0,
-    marker_location_5: 0,
-    comment: '',
-  }
+  })
 }
 
 function record(events: KeyEvent[] | null, fixed: Partial<SORFile['fixed_parameters']> = {}): SORFile {
-  const last = {
-    ...event(events ? events.length + 1 : 1, '0E9999', 0, 0, 200000),
-    end_to_end_loss: 0,
-    end_to_end_marker_position_1: 0,
-    end_to_end_marker_position_2: 0,
-    optical_return_loss: 0,
-    optical_return_loss_marker_position_1: 0,
-    optical_return_loss_marker_position_2: 0,
-  }
-  return {
-    map: { revision_number: 200, block_size: 0, block_count: 0, block_info: [] },
+  const last = lastKeyEvent({
+    event_number: events ? events.length + 1 : 1,
+    event_code: '0E9999',
+    event_propogation_time: 200000,
+  })
+  return sorRecord({
     general_parameters: null,
     supplier_parameters: null,
-    fixed_parameters: { group_index: 146800, actual_wavelength: 15500, date_time_stamp: 0, ...fixed } as SORFile['fixed_parameters'],
+    fixed_parameters: fixedParameters({ group_index: 146800, actual_wavelength: 15500, date_time_stamp: 0, ...fixed }),
     key_events: events ? { number_of_key_events: events.length + 1, key_events: events, last_key_event: last } : null,
-    link_parameters: null,
-    data_points: null,
-    proprietary_blocks: [],
-    checksum: null,
-  }
+  })
 }
 
 let files: ReturnType<typeof useFilesStore>

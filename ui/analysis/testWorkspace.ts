@@ -6,7 +6,15 @@ import { createPinia, setActivePinia } from 'pinia'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useFilesStore } from '../store/files'
-import type { Annotations, Cursor, GraphPoint, KeyEvent, LastKeyEvent, Marker, SORFile } from '../store/types'
+import {
+  fixedParameters,
+  generalParameters,
+  keyEvent as plainKeyEvent,
+  lastKeyEvent,
+  sorRecord as plainSorRecord,
+  supplierParameters,
+} from '../store/recordFixtures'
+import type { Annotations, Cursor, GraphPoint, KeyEvent, Marker, SORFile } from '../store/types'
 
 // With a group index of 1.0 light covers 299792458 m/s, so travel times invert exactly enough.
 const groupIndexOne = 100000
@@ -25,32 +33,17 @@ export interface EventShape {
 }
 
 export function keyEvent(number: number, shape: EventShape): KeyEvent {
+  return plainKeyEvent(eventFields(number, shape))
+}
+
+function eventFields(number: number, shape: EventShape): Partial<KeyEvent> {
   return {
     event_number: number,
     event_propogation_time: travelTime(shape.at),
-    attenuation_coefficient_lead_in_fiber: 0,
     event_loss: Math.round((shape.lossDb ?? 0.2) * 1000),
     event_reflectance: Math.round((shape.reflectanceDb ?? -50) * 1000),
     event_code: shape.code ?? '0F9999',
-    loss_measurement_technique: '2P',
-    marker_location_1: 0,
     marker_location_2: travelTime(shape.markerAt ?? shape.at),
-    marker_location_3: 0,
-    marker_location_4: 0,
-    marker_location_5: 0,
-    comment: '',
-  }
-}
-
-function lastKeyEvent(number: number, shape: EventShape): LastKeyEvent {
-  return {
-    ...keyEvent(number, { code: '0E9999', ...shape }),
-    end_to_end_loss: 0,
-    end_to_end_marker_position_1: 0,
-    end_to_end_marker_position_2: 0,
-    optical_return_loss: 0,
-    optical_return_loss_marker_position_1: 0,
-    optical_return_loss_marker_position_2: 0,
   }
 }
 
@@ -61,26 +54,20 @@ export interface RecordShape {
   noGeneralParameters?: boolean
 }
 
-// Only the members the analysis view reads are filled; the rest keep their JSON shape.
 export function sorRecord(shape: RecordShape = {}): SORFile {
   const events = shape.events ?? []
-  return {
-    map: { revision_number: 200, block_size: 0, block_count: 0, block_info: [] },
-    general_parameters: shape.noGeneralParameters ? null : ({ cable_id: 'C1' } as SORFile['general_parameters']),
-    supplier_parameters: { supplier_name: 'ACME' } as SORFile['supplier_parameters'],
-    fixed_parameters: { group_index: groupIndexOne, actual_wavelength: 15500, date_time_stamp: 0 } as SORFile['fixed_parameters'],
+  return plainSorRecord({
+    general_parameters: shape.noGeneralParameters ? null : generalParameters({ cable_id: 'C1' }),
+    supplier_parameters: supplierParameters({ supplier_name: 'ACME' }),
+    fixed_parameters: fixedParameters({ group_index: groupIndexOne, actual_wavelength: 15500, date_time_stamp: 0 }),
     key_events: shape.noKeyEvents
       ? null
       : {
           number_of_key_events: events.length + 1,
           key_events: events.map((event, i) => keyEvent(i + 1, event)),
-          last_key_event: lastKeyEvent(events.length + 1, shape.end ?? { at: 10000 }),
+          last_key_event: lastKeyEvent(eventFields(events.length + 1, { code: '0E9999', ...(shape.end ?? { at: 10000 }) })),
         },
-    link_parameters: null,
-    data_points: null,
-    proprietary_blocks: [],
-    checksum: null,
-  }
+  })
 }
 
 // A straight trace from (0 m, startDb) falling by dbPerKm, one sample every 100 m.

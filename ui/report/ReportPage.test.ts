@@ -1,7 +1,8 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import ReportPage from './ReportPage.vue'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord, workspace } from './fixtures'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
+import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})), saveDialog: vi.fn() }))
 

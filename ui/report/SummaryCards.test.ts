@@ -2,7 +2,8 @@ import { mount } from '@vue/test-utils'
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import SummaryCards from './SummaryCards.vue'
-import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters, workspace } from './fixtures'
+import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../store/recordFixtures'
+import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})) }))
 

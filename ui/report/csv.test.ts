@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { csvField, eventsCsv } from './csv'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from './fixtures'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
 
 // At group index 1.468, 100000 and 250000 units of 100 ps are 2042.183 m and 5105.457 m.
 const launch = keyEvent({

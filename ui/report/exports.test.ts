@@ -5,7 +5,8 @@ import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
 import { lastSavedPath } from './exportState'
 import { revealSavedPath, runExport } from './exports'
-import { lastKeyEvent, sorRecord, workspace } from './fixtures'
+import { lastKeyEvent, sorRecord } from '../store/recordFixtures'
+import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
 vi.mock('./reportPdf', () => ({ reportPdf: vi.fn(async () => 'JVBERi0=') }))

@@ -1,7 +1,7 @@
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { acquiredText, equipmentText, reportFields } from './reportFields'
-import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from './fixtures'
+import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../store/recordFixtures'
 
 const berlin = 'Europe/Berlin'
 let zone: typeof Settings.defaultZone
