@@ -95,33 +95,19 @@ Result<Annotations> annotations_from_json(const json& value) {
                      std::move(cursors).value_or(std::vector<Cursor>{})};
 }
 
-std::string annotations_json_text(const Annotations& annotations) {
-  std::string out = "{\"cursors\":[";
-  for (std::size_t i = 0; i < annotations.cursors.size(); ++i) {
-    const Cursor& cursor = annotations.cursors[i];
-    if (i > 0) out += ',';
-    out += "{\"distance_m\":";
-    append_double(out, cursor.distance_m);
-    out += ",\"label\":";
-    append_json_string(out, cursor.label);
-    out += '}';
+nlohmann::json annotations_json(const Annotations& annotations) {
+  nlohmann::json cursors = nlohmann::json::array();
+  for (const Cursor& cursor : annotations.cursors) {
+    cursors.push_back({{"label", cursor.label}, {"distance_m", cursor.distance_m}});
   }
-  out += "],\"markers\":[";
-  for (std::size_t i = 0; i < annotations.markers.size(); ++i) {
-    const Marker& marker = annotations.markers[i];
-    if (i > 0) out += ',';
-    out += "{\"created_at\":";
-    out += std::to_string(marker.created_at);
-    out += ",\"distance_m\":";
-    append_double(out, marker.distance_m);
-    out += ",\"note\":";
-    append_json_string(out, marker.note);
-    out += ",\"tag\":";
-    append_json_string(out, marker.tag);
-    out += '}';
+  nlohmann::json markers = nlohmann::json::array();
+  for (const Marker& marker : annotations.markers) {
+    markers.push_back({{"distance_m", marker.distance_m},
+                       {"tag", marker.tag},
+                       {"note", marker.note},
+                       {"created_at", marker.created_at}});
   }
-  out += "]}";
-  return out;
+  return {{"markers", std::move(markers)}, {"cursors", std::move(cursors)}};
 }
 
 namespace {

@@ -53,8 +53,8 @@ Result<std::vector<Marker>> markers_from_json(const nlohmann::json& value);
 // that is not finite, which could never be read back.
 Result<std::string> sidecar_text(const Annotations& annotations);
 
-// The reply form: compact, keys in ascending byte order.
-std::string annotations_json_text(const Annotations& annotations);
+// The reply form, for to_json_text.
+nlohmann::json annotations_json(const Annotations& annotations);
 
 inline constexpr const char* kSerializeFailed = "Failed to serialize annotations";
 

@@ -95,7 +95,7 @@ Result<std::string> load_annotations(AppState&, const Arguments& args) {
   if (!path) return std::move(path).error();
   auto annotations = traceloom::load_annotations(*path);
   if (!annotations) return std::move(annotations).error();
-  return annotations_json_text(*annotations);
+  return to_json_text(annotations_json(*annotations));
 }
 
 Result<std::string> save_annotations(AppState&, const Arguments& args) {

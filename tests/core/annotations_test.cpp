@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "src/json_text.h"
 #include "src/strict_json.h"
 
 namespace traceloom {
@@ -135,7 +136,7 @@ TEST(SidecarText, NonFiniteDistanceFailsToSerialize) {
 }
 
 TEST(AnnotationsReply, KeysInByteOrder) {
-  EXPECT_EQ(annotations_json_text({{{1.0, "t", "n", 3}}, {{"A", 2.0}}}),
+  EXPECT_EQ(to_json_text(annotations_json({{{1.0, "t", "n", 3}}, {{"A", 2.0}}})),
             R"({"cursors":[{"distance_m":2.0,"label":"A"}],"markers":[{"created_at":3,"distance_m":1.0,"note":"n","tag":"t"}]})");
 }
 
