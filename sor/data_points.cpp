@@ -5,11 +5,17 @@
 
 namespace traceloom::sor {
 
-Result<DataPointsAtScaleFactor> data_points_at_scale_factor(Reader& rest) {
+Result<DataPointsAtScaleFactor> data_points_at_scale_factor(Reader& rest, std::size_t samples_allowed) {
   DataPointsAtScaleFactor group;
   FieldReader f(rest);
   f.number(group.n_points, "n_points");
   f.number(group.scale_factor, "scale_factor");
+  if (!f.failed() && group.n_points > 0 && static_cast<std::size_t>(group.n_points) > samples_allowed) {
+    return unparsable("a group of " + std::to_string(group.n_points) + " samples passes the " +
+                          std::to_string(kMaxSamples) + " samples a file may hold",
+                      rest.offset())
+        .with_context("n_points");
+  }
   // The group's own count alone decides how many samples follow.
   f.list(group.data, group.n_points, "data");
   return std::move(f).finish(std::move(group));
@@ -28,9 +34,11 @@ Result<DataPoints> data_points_block(Reader block) {
     return negative_count(groups, block.offset()).with_context("total_number_scale_factors_used");
   }
   reserve_bounded(points.scale_factors, static_cast<std::size_t>(groups));
+  std::size_t samples_allowed = kMaxSamples;
   for (int i = 0; i < groups; ++i) {
-    auto group = data_points_at_scale_factor(block);
+    auto group = data_points_at_scale_factor(block, samples_allowed);
     if (!group) return std::move(group).error().with_context("scale factor group " + std::to_string(i));
+    samples_allowed -= group->data.size();
     points.scale_factors.push_back(std::move(*group));
   }
   return points;

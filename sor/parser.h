@@ -16,6 +16,12 @@ Result<SORFile> parse_file(std::span<const std::byte> bytes);
 
 inline constexpr const char* kUnparsable = "Unable to parse OTDR file";
 
+// The most samples a file may hold, over all its scale-factor groups. Field
+// instruments store up to a few hundred thousand; a count beyond this is
+// refused before any sample is read, which bounds what one file can cost to
+// decode, plot and send.
+inline constexpr std::size_t kMaxSamples = 1'048'576;
+
 // The pieces of parse_file, exposed so that each can be exercised on its own.
 
 // The map block and where the data blocks begin.
@@ -42,7 +48,9 @@ Result<ProprietaryBlock> proprietary_block(Reader block);
 
 // Decoders of the parts that repeat inside a block. Each reads from the
 // unread rest of the block and leaves `rest` just after what it decoded.
-Result<DataPointsAtScaleFactor> data_points_at_scale_factor(Reader& rest);
+// A group stating more than `samples_allowed` samples fails unread.
+Result<DataPointsAtScaleFactor> data_points_at_scale_factor(Reader& rest,
+                                                            std::size_t samples_allowed = kMaxSamples);
 // The part that every key event shares, up to and including its comment.
 Result<KeyEvent> parse_key_event_common(Reader& rest);
 // The final key event: the common part, then the link's end-to-end figures.

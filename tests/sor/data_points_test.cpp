@@ -73,6 +73,13 @@ TEST(DataPoints, SubDecoderLeavesTheRestAfterItsGroup) {
   EXPECT_EQ(rest.remaining(), 0u);
 }
 
+TEST(DataPoints, HoldsUpToTheSampleLimit) {
+  const std::vector<std::uint16_t> half(traceloom::sor::kMaxSamples / 2, 7);
+  auto got = data_points_block(reader(data_points_content(0, {{1000, half}, {900, half}})));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->scale_factors[1].data.size(), half.size());
+}
+
 struct BrokenCase {
   const char* name;
   Bytes block;
@@ -97,6 +104,10 @@ const BrokenCase kBroken[] = {
     {"NegativeSampleCount", Bytes().i32(1).i16(1).hex({0xFF, 0xFF, 0xFF, 0xFF}).i16(1000).zeros(64)},
     {"HugeSampleCount", Bytes().i32(1).i16(1).i32(0x7FFFFFFF).i16(1000).zeros(64)},
     {"NegativeGroupCount", Bytes().i32(1).hex({0xFF, 0xFF}).zeros(64)},
+    {"GroupPastTheSampleLimit",
+     data_points_content(0, {{1000, std::vector<std::uint16_t>(traceloom::sor::kMaxSamples + 1)}})},
+    {"GroupsTogetherPastTheSampleLimit",
+     data_points_content(0, {{1000, std::vector<std::uint16_t>(traceloom::sor::kMaxSamples)}, {900, {1}}})},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BrokenDataPoints, testing::ValuesIn(kBroken),
                          [](const auto& i) { return std::string(i.param.name); });
