@@ -52,7 +52,7 @@ bool exists(const std::string& path) {
 Annotations load_legacy_markers(const std::string& trace_path) {
   const std::string path = legacy_markers_path(trace_path);
   if (!exists(path)) return {};
-  auto text = read_whole_file(path, {kSidecarOpenFailed, kSidecarReadFailed});
+  auto text = read_whole_file(path, {kSidecarOpenFailed, kSidecarReadFailed}, std::nullopt);
   if (!text || !is_valid_utf8(*text)) return {};
   auto value = parse_strict_json(*text);
   if (!value) return {};
@@ -74,7 +74,7 @@ std::string legacy_markers_path(const std::string& trace_path) {
 Result<Annotations> load_annotations(const std::string& trace_path) {
   const std::string path = annotations_path(trace_path);
   if (!exists(path)) return load_legacy_markers(trace_path);
-  auto text = read_whole_file(path, {kSidecarOpenFailed, kSidecarReadFailed});
+  auto text = read_whole_file(path, {kSidecarOpenFailed, kSidecarReadFailed}, std::nullopt);
   if (!text) return Error(text.error().message());
   if (!is_valid_utf8(*text)) return Error(kSidecarReadFailed);
   auto value = parse_strict_json(*text);

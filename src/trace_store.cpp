@@ -8,12 +8,17 @@
 
 namespace traceloom {
 
+Result<std::string> read_trace_file(const std::string& path) {
+  return read_whole_file(path, {kOpenFailed, kReadFailed},
+                         SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
+}
+
 Result<std::string> AppState::open_sorfile(const std::string& path) {
   {
     const std::lock_guard lock(log_mutex_);
     log_ << "Opening '" << path << "'" << std::endl;
   }
-  auto bytes = read_whole_file(path, {kOpenFailed, kReadFailed});
+  auto bytes = read_trace_file(path);
   if (!bytes) return std::move(bytes).error();
   auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
   if (!record) return Error(kParseFailed, record.error().detail(), record.error().offset());

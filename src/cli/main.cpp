@@ -17,7 +17,6 @@
 #include "sor/json.h"
 #include "sor/parser.h"
 #include "src/commands.h"
-#include "src/file_reading.h"
 #include "src/json_text.h"
 #include "src/strict_json.h"
 #include "src/trace_store.h"
@@ -34,7 +33,7 @@ constexpr std::string_view kUsage =
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
 int print_record(const std::string& path) {
-  auto bytes = traceloom::read_whole_file(path, {traceloom::kOpenFailed, traceloom::kReadFailed});
+  auto bytes = traceloom::read_trace_file(path);
   if (!bytes) {
     std::cerr << bytes.error().message() << '\n';
     return 1;

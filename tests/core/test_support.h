@@ -1,14 +1,19 @@
 // Helpers shared by the core tests: scratch folders, whole-file reads and
-// writes, and a builder for small trace files.
+// writes, work done in a child process, and a builder for small trace files.
 #pragma once
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -62,6 +67,59 @@ inline mode_t permission_bits(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
+}
+
+// Runs `body` in a forked child and returns the text it returned, so that the
+// parent can check what happened there. The child is killed after `seconds`:
+// a call that blocks gives "killed by signal 14" instead of a hung test.
+inline std::string text_from_child(const std::function<std::string()>& body, unsigned seconds = 30) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "no pipe to a child";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ::alarm(seconds);
+    const std::string text = body();
+    for (std::size_t sent = 0; sent < text.size();) {
+      const ssize_t count = ::write(channel[1], text.data() + sent, text.size() - sent);
+      if (count <= 0) ::_exit(1);
+      sent += static_cast<std::size_t>(count);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char chunk[4096];
+  for (ssize_t count; (count = ::read(channel[0], chunk, sizeof chunk)) > 0;) {
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return text;
+}
+
+// The same with the child running as the user "nobody" when the tests run as
+// root, whom permissions do not bind; `folder` and everything in it are handed
+// to that user first.
+inline std::string text_from_unprivileged_child(const ScratchFolder& folder,
+                                                const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return text_from_child(body);
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return "no user nobody";
+  const uid_t user = nobody->pw_uid;
+  const gid_t group = nobody->pw_gid;
+  ::lchown(folder.path().c_str(), user, group);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+    ::lchown(entry.path().c_str(), user, group);
+  }
+  return text_from_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+      return std::string("cannot become nobody");
+    }
+    return body();
+  });
 }
 
 // Builds trace files with just the blocks the trace store reads.

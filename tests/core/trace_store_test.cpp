@@ -1,6 +1,7 @@
 #include "src/trace_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -134,11 +135,28 @@ INSTANTIATE_TEST_SUITE_P(Table, UnplottableTrace, ::testing::ValuesIn(kUnplottab
 TEST_F(TraceStore, OpenFailuresHaveFixedTextsAndChangeNothing) {
   std::filesystem::create_directory(folder_ / "dir.sor");
   write_file(folder_ / "text.sor", "not a trace");
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.sor").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder_ / "zero.sor");
+  // Sparse files: their size alone decides, nothing is read past the cap.
+  write_file(folder_ / "at_cap.sor", "");
+  std::filesystem::resize_file(folder_ / "at_cap.sor", kMaxTraceFileBytes);
+  write_file(folder_ / "past_cap.sor", "");
+  std::filesystem::resize_file(folder_ / "past_cap.sor", kMaxTraceFileBytes + 1);
+  write_file(folder_ / "huge.sor", "");
+  std::filesystem::resize_file(folder_ / "huge.sor", 2ull << 30);
   const std::pair<std::string, std::string> kCases[] = {
       {folder_ / "missing.sor", "Failed to open provided file"},
       {"", "Failed to open provided file"},
       {std::string("a\0b", 3), "Failed to open provided file"},
       {folder_ / "dir.sor", "Unable to read file data"},
+      {folder_ / "pipe.sor", "Unable to read file data"},
+      {folder_ / "zero.sor", "Unable to read file data"},
+      {"/dev/urandom", "Unable to read file data"},
+      {folder_ / "at_cap.sor", "Unable to parse OTDR file"},
+      {folder_ / "past_cap.sor",
+       "Unable to read file data: the file is larger than 8 MiB, more than any OTDR trace holds"},
+      {folder_ / "huge.sor",
+       "Unable to read file data: the file is larger than 8 MiB, more than any OTDR trace holds"},
       {folder_ / "text.sor", "Unable to parse OTDR file"},
       {testing::corpus_file("rev1_demo_ab.sor"), "Unable to parse OTDR file"},
   };
