@@ -27,12 +27,14 @@ std::string legacy_markers_path(const std::string& trace_path);
 // The sidecar's annotations. Without a sidecar, the legacy file's markers
 // with no cursors; without either (or with an unreadable legacy file), empty
 // lists. Errors: kSidecarOpenFailed, kSidecarReadFailed (also for text that is
-// not UTF-8, or a folder), kSidecarMalformed. Never writes anything.
+// not UTF-8, a folder, a device or a pipe), kSidecarMalformed. Never writes
+// anything.
 Result<Annotations> load_annotations(const std::string& trace_path);
 
 // Replaces the sidecar with `annotations`; the old sidecar survives a write
-// that fails part-way. Errors: kSerializeFailed, kSidecarCreateFailed,
-// kSidecarWriteFailed. The legacy file is never touched.
+// that fails at any point. Errors: kSerializeFailed, kSidecarCreateFailed
+// (also when no temporary file can be made beside the sidecar: it is then
+// left as it was), kSidecarWriteFailed. The legacy file is never touched.
 Result<void> save_annotations(const std::string& trace_path, const Annotations& annotations);
 
 }  // namespace traceloom

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <random>
 #include <span>
+#include <thread>
 
 #include "tests/core/test_support.h"
 
@@ -24,6 +27,11 @@ constexpr WriteFailureTexts kTexts{"create failed", "write failed"};
 
 Result<void> replace(const std::string& path, std::string_view content) {
   return replace_file(path, std::as_bytes(std::span(content.data(), content.size())), kTexts);
+}
+
+// What a replace did, as one line a test can compare.
+std::string outcome_of(const Result<void>& result) {
+  return result ? "replaced" : result.error().message() + ": " + result.error().detail();
 }
 
 mode_t current_umask() {
@@ -130,26 +138,27 @@ TEST(ReplaceFile, PathWithNulIsRefused) {
 }
 
 TEST(ReplaceFile, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   ScratchFolder folder;
-  write_file(folder / "locked.bin", "keep");
-  ::chmod((folder / "locked.bin").c_str(), 0444);
-  auto result = replace(folder / "locked.bin", "x");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().detail(), "Permission denied (os error 13)");
-  EXPECT_EQ(read_file(folder / "locked.bin"), "keep");
+  const std::string target = folder / "locked.bin";
+  write_file(target, "keep");
+  ::chmod(target.c_str(), 0444);
+  EXPECT_EQ(testing::text_from_unprivileged_child(folder, [&] { return outcome_of(replace(target, "x")); }),
+            "create failed: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(target), "keep");
 }
 
-TEST(ReplaceFile, FileInFolderClosedToNewFilesIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST(ReplaceFile, FileInFolderClosedToNewFilesIsRefusedAndKept) {
   ScratchFolder folder;
-  std::filesystem::create_directory(folder / "closed");
-  write_file(folder / "closed/data.bin", "old");
-  ::chmod((folder / "closed").c_str(), 0555);
-  auto result = replace(folder / "closed/data.bin", "new");
-  ::chmod((folder / "closed").c_str(), 0755);
-  ASSERT_TRUE(result) << result.error().detail();
-  EXPECT_EQ(read_file(folder / "closed/data.bin"), "new");
+  const std::string target = folder / "data.bin";
+  write_file(target, "old");
+  const std::string outcome = testing::text_from_unprivileged_child(folder, [&] {
+    ::chmod(folder.path().c_str(), 0555);
+    return outcome_of(replace(target, "new"));
+  });
+  ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(outcome, "create failed: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"data.bin"});
 }
 
 TEST(ReplaceFile, PipeIsWrittenInPlaceNotReplaced) {
@@ -164,6 +173,105 @@ TEST(ReplaceFile, PipeIsWrittenInPlaceNotReplaced) {
   ::close(reader);
   EXPECT_EQ(std::string(received), "through");
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+struct SpecialTarget {
+  const char* name;
+  // Makes the target in `folder` and returns its path.
+  std::string (*make)(const ScratchFolder& folder);
+  const char* outcome;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SpecialTarget& value, std::ostream* out) { *out << value.name; }
+
+const SpecialTarget kSpecialTargets[] = {
+    {"DevNull", [](const ScratchFolder&) { return std::string("/dev/null"); }, "replaced"},
+    {"LinkToDevNull",
+     [](const ScratchFolder& folder) {
+       std::filesystem::create_symlink("/dev/null", folder / "link");
+       return folder / "link";
+     },
+     "replaced"},
+    // Nobody reads it: opening it for writing must fail, not wait for a reader.
+    {"PipeWithoutReader",
+     [](const ScratchFolder& folder) {
+       ::mkfifo((folder / "pipe").c_str(), 0600);
+       return folder / "pipe";
+     },
+     "create failed: No such device or address (os error 6)"},
+};
+
+class ReplaceSpecialTarget : public ::testing::TestWithParam<SpecialTarget> {};
+
+TEST_P(ReplaceSpecialTarget, IsWrittenInPlaceOrRefusedAtOnce) {
+  ScratchFolder folder;
+  const std::string target = GetParam().make(folder);
+  const std::vector<std::string> names_before = folder.names();
+  const std::string outcome = testing::text_from_child([&] {
+    return outcome_of(replace(target, "x"));
+  }, 10);
+  EXPECT_EQ(outcome, GetParam().outcome);
+  EXPECT_EQ(folder.names(), names_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceSpecialTarget, ::testing::ValuesIn(kSpecialTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceFile, PipeWhoseReaderNeverReadsFailsInsteadOfWaiting) {
+  ScratchFolder folder;
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  // Far more than a pipe holds.
+  const std::string outcome = testing::text_from_child([&] {
+    return outcome_of(replace(pipe, std::string(4 << 20, 'x')));
+  });
+  ::close(reader);
+  EXPECT_EQ(outcome, "write failed: Resource temporarily unavailable (os error 11)");
+}
+
+TEST(ReplaceFile, RemovesTemporaryFilesAnEarlierSaveLeft) {
+  ScratchFolder folder;
+  const std::string kLeftByEarlierSaves[] = {".data.bin.123456-7.tmp", ".data.bin.0-0.tmp"};
+  // Kept: the target itself, another target's temporary file, and names of
+  // another shape.
+  const std::vector<std::string> kOthers = {
+      ".data.bin.-1.tmp", ".data.bin.1-2.tmp.bak", ".data.bin.12-.tmp", ".data.bin.12-x.tmp",
+      ".data.bin.tmp", ".other.bin.1-2.tmp", "data.bin", "data.bin.1-2.tmp"};
+  for (const std::string& name : kLeftByEarlierSaves) write_file(folder / name, "stale");
+  for (const std::string& name : kOthers) write_file(folder / name, "keep");
+  ASSERT_TRUE(replace(folder / "data.bin", "new"));
+  EXPECT_EQ(read_file(folder / "data.bin"), "new");
+  EXPECT_EQ(folder.names(), kOthers);
+}
+
+TEST(ReplaceFile, SaveKilledPartWayLeavesTheOldOrTheNewContentWhole) {
+  ScratchFolder folder;
+  const std::string target = folder / "data.bin";
+  const std::string old_content = "old content";
+  const std::string first(2 << 20, 'a');
+  const std::string second(2 << 20, 'b');
+  write_file(target, old_content);
+  std::mt19937 random(20240515);
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int save = 0;; ++save) (void)replace(target, save % 2 == 0 ? first : second);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 40));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string content = read_file(target).value_or("missing");
+    ASSERT_TRUE(content == old_content || content == first || content == second)
+        << "round " << round << ": " << content.size() << " bytes";
+  }
+  // A kill between naming the temporary file and renaming it can leave it;
+  // the next save removes it.
+  ASSERT_TRUE(replace(target, "last"));
+  EXPECT_EQ(read_file(target), "last");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"data.bin"});
 }
 
 // Runs `write` in a child process whose files may not grow past `limit`

@@ -70,6 +70,17 @@ TEST_P(SavePngFailure, ReportsAndTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(Table, SavePngFailure, ::testing::ValuesIn(kSaveFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SavePng, EmptyPathIsACreateFailureAndLeavesNothingInTheWorkingFolder) {
+  ScratchFolder folder;
+  const std::string outcome = testing::text_from_child([&] {
+    if (::chdir(folder.path().c_str()) != 0) return std::string("no working folder");
+    auto saved = save_png("", "TWFu");
+    return saved ? std::string("saved") : saved.error().message();
+  });
+  EXPECT_EQ(outcome, "Failed to create file: No such file or directory (os error 2)");
+  EXPECT_TRUE(folder.names().empty());
+}
+
 TEST(SavePng, WriteFailingPartWayKeepsTheOldExport) {
   ScratchFolder folder;
   write_file(folder / "report.png", "previous export");

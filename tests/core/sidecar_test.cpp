@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,13 +166,44 @@ TEST_F(Sidecars, SidecarThatIsAFolderCannotBeRead) {
   EXPECT_EQ(loaded.error().message(), "Failed to read annotations sidecar");
 }
 
+// Each would read for ever, or wait for a writer, if it were read as a file.
+TEST_F(Sidecars, SidecarThatIsADeviceOrPipeCannotBeRead) {
+  std::filesystem::create_symlink("/dev/zero", sidecar_);
+  auto device = load_annotations(trace_);
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error().message(), "Failed to read annotations sidecar");
+
+  std::filesystem::remove(sidecar_);
+  ASSERT_EQ(::mkfifo(sidecar_.c_str(), 0600), 0);
+  auto pipe = load_annotations(trace_);
+  ASSERT_FALSE(pipe);
+  EXPECT_EQ(pipe.error().message(), "Failed to read annotations sidecar");
+}
+
+TEST_F(Sidecars, LegacyFileThatIsAPipeLoadsEmpty) {
+  ASSERT_EQ(::mkfifo(legacy_.c_str(), 0600), 0);
+  auto loaded = load_annotations(trace_);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, Annotations{});
+}
+
+TEST_F(Sidecars, SavingToAPipeNobodyReadsFailsAtOnce) {
+  ASSERT_EQ(::mkfifo(sidecar_.c_str(), 0600), 0);
+  const std::string outcome = testing::text_from_child([&] {
+    auto saved = save_annotations(trace_, {});
+    return saved ? std::string("saved") : saved.error().message();
+  }, 10);
+  EXPECT_EQ(outcome, "Failed to create annotations sidecar");
+}
+
 TEST_F(Sidecars, UnopenableSidecar) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   write_file(sidecar_, "{}");
   ::chmod(sidecar_.c_str(), 0);
-  auto loaded = load_annotations(trace_);
-  ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error().message(), "Failed to open annotations sidecar");
+  EXPECT_EQ(testing::text_from_unprivileged_child(folder_, [&] {
+              auto loaded = load_annotations(trace_);
+              return loaded ? std::string("loaded") : loaded.error().message();
+            }),
+            "Failed to open annotations sidecar");
 }
 
 TEST_F(Sidecars, SaveFailuresKeepTheirFixedTexts) {
