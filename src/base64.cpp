@@ -30,11 +30,14 @@ Error invalid_byte(std::size_t offset, unsigned char byte) {
 }  // namespace
 
 Result<std::vector<std::byte>> decode_base64(std::string_view text) {
-  // A length that leaves one lone symbol can never decode. A stray final
-  // byte (often a newline) is named instead, as it is the likelier mistake.
+  // A length that leaves one lone symbol can never decode, but a byte outside
+  // the alphabet (often a line break) comes first: it is the fault to name,
+  // whatever the length it gives the text.
   if (text.size() % 4 == 1) {
-    const auto last = static_cast<unsigned char>(text.back());
-    if (last != kPad && kDecode[last] == kInvalid) return invalid_byte(text.size() - 1, last);
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+      const auto byte = static_cast<unsigned char>(text[offset]);
+      if (byte != kPad && kDecode[byte] == kInvalid) return invalid_byte(offset, byte);
+    }
     return Error("Encoded text cannot have a 6-bit remainder.");
   }
 
