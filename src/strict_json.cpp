@@ -128,6 +128,12 @@ class StrictBuilder {
 Result<void> read_into(std::string_view text, StrictBuilder& builder) {
   // nlohmann skips a leading byte-order mark silently; this format has none.
   if (text.starts_with("\xEF\xBB\xBF")) return Error("byte-order mark before the value");
+  // nlohmann's reader takes a NUL byte for the end of the input, so anything
+  // after one would go unread. JSON text never holds a raw NUL (inside a
+  // string it must be escaped), so one anywhere is a fault.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return Error("unexpected NUL byte at offset " + std::to_string(nul));
+  }
   if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true)) {
     return Error(builder.failure().empty() ? "invalid JSON" : builder.failure());
   }

@@ -2,8 +2,8 @@
 //
 // Stricter than nlohmann's own parse in the ways the sidecar format needs: a
 // member given twice in one object, a byte-order mark, a number too large for
-// a double, or nesting deeper than 128 levels is an error; after the value
-// only whitespace may follow. Integer literals stay integers and literals
+// a double, a NUL byte anywhere, or nesting deeper than 128 levels is an
+// error; after the value only whitespace may follow. Integer literals stay integers and literals
 // with a fraction or exponent stay floats, so callers can tell 5 from 5.0.
 #pragma once
 

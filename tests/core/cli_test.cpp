@@ -192,5 +192,14 @@ TEST(Cli, InvokeReportsAMemberGivenTwiceWhereItStands) {
   EXPECT_FALSE(std::filesystem::exists(folder / "t.sor.annotations.json"));
 }
 
+TEST(Cli, InvokeRefusesALineWithBytesAfterANul) {
+  const std::string request = R"({"cmd": "load_annotations", "args": {"path": "t.sor"}})";
+  const CliRun run = run_cli("invoke", request + '\0' + " junk\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json refused = {{"error", "request is not valid JSON: unexpected NUL byte at offset " +
+                                       std::to_string(request.size())}};
+  EXPECT_EQ(reply_lines(run.out), std::vector<json>{refused});
+}
+
 }  // namespace
 }  // namespace traceloom

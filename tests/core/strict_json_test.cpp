@@ -23,6 +23,9 @@ const StrictCase kCases[] = {
     {"ByteOrderMark", "\xEF\xBB\xBF{}", false},
     {"TrailingValue", "{} {}", false},
     {"TrailingGarbage", "{}x", false},
+    {"NulThenJunk", std::string(R"({"markers":[]})") + '\0' + "junk", false},
+    {"NulAfterWhitespace", std::string("{} ") + '\0', false},
+    {"NulInsideString", std::string("[\"a") + '\0' + "b\"]", false},
     {"Empty", "", false},
     {"Comment", "{} // note", false},
     {"TrailingComma", "[1, 2,]", false},
@@ -56,6 +59,12 @@ TEST(StrictJson, FailureSaysWhatWentWrong) {
   auto value = parse_strict_json(R"({"tag": 1, "tag": 2})");
   ASSERT_FALSE(value);
   EXPECT_EQ(value.error().message(), "duplicate member \"tag\"");
+}
+
+TEST(StrictJson, NamesWhereANulByteStands) {
+  auto value = parse_strict_json(std::string("{}") + '\0' + " junk");
+  ASSERT_FALSE(value);
+  EXPECT_EQ(value.error().message(), "unexpected NUL byte at offset 2");
 }
 
 }  // namespace
