@@ -1,10 +1,12 @@
 #include "src/commands.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "sor/json.h"
 #include "src/annotations.h"
+#include "src/exception_text.h"
 #include "src/export_writer.h"
 #include "src/json_read.h"
 #include "src/json_text.h"
@@ -140,7 +142,12 @@ constexpr std::array<Command, 7> kCommands{{
 Result<std::string> run_command(AppState& state, std::string_view name, const json& args,
                                 std::span<const DuplicateMember> duplicates) {
   for (const Command& command : kCommands) {
-    if (command.name == name) return command.run(state, Arguments(name, args, duplicates));
+    if (command.name != name) continue;
+    std::optional<Result<std::string>> reply;
+    if (auto failure = run_catching([&] { reply.emplace(command.run(state, Arguments(name, args, duplicates))); })) {
+      return Error("command " + std::string(name) + " failed: " + *failure);
+    }
+    return std::move(*reply);
   }
   return Error("command " + std::string(name) + " not found");
 }

@@ -19,7 +19,9 @@ namespace traceloom {
 // round-trip doubles, non-finite doubles and "no value" as null). Failure is
 // an Error whose message() is exactly the text the page shows: "command
 // <name> not found", "invalid args `<key>` for command `<name>`: <reason>",
-// or the operation's own error text. Arguments that are not an object count
+// or the operation's own error text; a command that runs out of memory or
+// meets any other unexpected failure fails with "command <name> failed:
+// <what>" (e.g. "out of memory") instead of ending the process. Arguments that are not an object count
 // as an empty object; keys a command does not take are ignored.
 //
 // `duplicates` are the members given twice in the arguments object or inside

@@ -17,6 +17,7 @@
 #include "sor/json.h"
 #include "sor/parser.h"
 #include "src/commands.h"
+#include "src/exception_text.h"
 #include "src/json_text.h"
 #include "src/strict_json.h"
 #include "src/trace_store.h"
@@ -95,17 +96,34 @@ int invoke() {
   AppState state(std::cerr);  // standard output carries only the replies
   std::string line;
   while (std::getline(std::cin, line)) {
-    std::cout << answer(state, line) << std::endl;
+    std::string reply;
+    // Running out of memory on one line answers that line; the run goes on.
+    if (auto failure = traceloom::run_catching([&] { reply = answer(state, line); })) {
+      reply = error_reply("request failed: " + *failure);
+    }
+    std::cout << reply << std::endl;
   }
   return 0;
+}
+
+// Runs `body`, which prints its output; a failure it throws, such
+// as running out of memory, is one line on standard error and exit status 1.
+template <typename Body>
+int guarded(Body&& body) {
+  int status = 1;
+  if (auto failure = traceloom::run_catching([&] { status = body(); })) {
+    std::cerr << "traceloom-cli: " << *failure << '\n';
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "record" && argc == 3) return print_record(argv[2]);
-  if (mode == "summary" && argc == 3) return print_summary(argv[2]);
+  if (mode == "record" && argc == 3) return guarded([&] { return print_record(argv[2]); });
+  if (mode == "summary" && argc == 3) return guarded([&] { return print_summary(argv[2]); });
   if (mode == "invoke" && argc == 2) {
     // A save past the file-size limit must answer with its error, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <sstream>
 
 #include "tests/core/test_support.h"
@@ -186,6 +191,63 @@ TEST_F(Commands, SavedAnnotationsLoadBack) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(*loaded,
             R"({"cursors":[{"distance_m":3.0,"label":"A"}],"markers":[{"created_at":1747300000,"distance_m":12.5,"note":"é","tag":"splice"}]})");
+}
+
+TEST_F(Commands, SidecarWithBytesAfterANulIsMalformed) {
+  write_file(folder_ / "trace.sor.annotations.json", std::string(R"({"markers":[]})") + '\0' + "junk");
+  auto loaded = run_command(state_, "load_annotations", {{"path", folder_ / "trace.sor"}});
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message(), "Annotations sidecar is malformed JSON");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRACELOOM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRACELOOM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The process's address space in bytes, as the kernel counts it for RLIMIT_AS.
+std::size_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(Commands, RunningOutOfMemoryIsAnErrorReply) {
+#ifdef TRACELOOM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  TraceFile trace;
+  trace.groups = {{1000, std::vector<std::uint16_t>(1'000'000, 45535)}};
+  write_file(folder_ / "long.sor", trace.bytes());
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "long.sor"}}));
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // The summary's reply needs tens of megabytes; leave it a few.
+    const rlim_t limit = address_space_in_use() + 4 * 1024 * 1024;
+    const struct rlimit cap {limit, limit};
+    ::setrlimit(RLIMIT_AS, &cap);
+    auto reply = run_command(state_, "get_summary", {{"path", folder_ / "long.sor"}});
+    const std::string text = reply ? std::string("succeeded") : reply.error().message();
+    (void)!::write(pipe_ends[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char chunk[256];
+  for (ssize_t count; (count = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, count);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command ended the process";
+  EXPECT_EQ(text, "command get_summary failed: out of memory");
+#endif
 }
 
 TEST_F(Commands, NonFiniteSummaryValuesReachThePageAsNull) {
