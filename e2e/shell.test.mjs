@@ -3,8 +3,9 @@
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
-import { join } from 'node:path'
+import { dirname, join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
+import { By, until } from 'selenium-webdriver'
 import {
   answerNextOpenDialog,
   answerNextSaveDialog,
@@ -225,6 +226,27 @@ describe('native dialogs', () => {
     await showDialog(openRequest)
     await pressKeys(await waitForWindow('Open'), ['key', 'Escape'])
     assert.equal(await dialogAnswer(), 'null')
+  })
+
+  test('a trace in a folder whose name is not UTF-8 is refused by name, and the app goes on', async () => {
+    // "caf" and the Latin-1 byte of "é": a folder name from an older system's disk.
+    const folder = Buffer.concat([Buffer.from(join(tempDir(), 'caf')), Buffer.from([0xe9])])
+    mkdirSync(folder)
+    copyFileSync(corpusFile('grandway_11.SOR'), Buffer.concat([folder, Buffer.from('/trace.sor')]))
+    const parent = dirname(folder.toString('latin1'))
+
+    await app.driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
+    // Into the parent folder, where the odd folder is the one row and selected; into it; open its one file.
+    await pressKeys(await waitForWindow('Open'), ['key', 'ctrl+l'], ['type', '--delay', '20', `${parent}/`],
+      ['key', 'Return'], ['sleep', '0.6'], ['key', 'Return'], ['sleep', '0.6'], ['key', 'Return'])
+
+    const alert = await app.driver.wait(until.elementLocated(By.css('.load-error')), 10_000, 'no load error was shown')
+    assert.match(await alert.getText(), /^Failed to load trace\.sor\n?open_sorfile: Failed to open provided file$/)
+    const listed = await app.driver.executeScript('return [...window.__traceloom.store.loadErrors.keys()]')
+    assert.deepEqual(listed, [`${parent}/caf\uFFFD/trace.sor`])
+    // The window still answers.
+    assert.equal(await invoke(app.driver, 'get_summary', { path: '/never/opened.sor' }).catch((e) => e.message),
+      'Unable to retrieve summary data for path')
   })
 
   test('Ctrl+P opens the print dialog', async () => {

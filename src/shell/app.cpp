@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "src/exception_text.h"
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
 #include "src/shell/file_dialogs.h"
@@ -64,7 +65,14 @@ class Shell {
     return -1;  // go on starting
   }
 
-  static void on_activate(GtkApplication*, gpointer self) { static_cast<Shell*>(self)->open_window(); }
+  static void on_activate(GtkApplication*, gpointer self) {
+    auto* shell = static_cast<Shell*>(self);
+    // Nothing may unwind into GTK; without a window there is nothing to run.
+    if (const auto failure = run_catching([shell] { shell->open_window(); })) {
+      g_printerr("traceloom: fatal: the window could not be opened: %s\n", failure->c_str());
+      g_application_quit(G_APPLICATION(shell->app_.get()));
+    }
+  }
 
   // A signal to end is a close: the window's state is saved on the way out.
   static gboolean on_terminate(gpointer self) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "src/commands.h"
+#include "src/exception_text.h"
 #include "src/strict_json.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
@@ -70,67 +71,84 @@ std::optional<Bridge::Received> Bridge::receive(JSCValue* message, WebKitScriptM
 }
 
 gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                            gpointer data) {
-  auto* self = static_cast<Bridge*>(data);
-  auto received = self->receive(message, reply);
-  if (!received) return TRUE;
+                            gpointer self) {
+  static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_command);
+  return TRUE;
+}
+
+gboolean Bridge::on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer self) {
+  static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_dialog);
+  return TRUE;
+}
+
+gboolean Bridge::on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self) {
+  static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_automation);
+  return TRUE;
+}
+
+void Bridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handler handler) {
+  SharedReply answer;
+  const auto failure = run_catching([&] {
+    auto received = receive(message, reply);
+    if (!received) return;
+    answer = received->answer;
+    (this->*handler)(*received);
+  });
+  if (!failure) return;
+  // Without an answer object the message was refused, or the answer was
+  // dropped on the way out, which rejects it.
+  if (answer) answer->reject("request failed: " + *failure);  // does nothing once answered
+}
+
+void Bridge::handle_command(const Received& received) {
   // A malformed request is answered in its turn as well, so replies always
   // come back in the order the page sent its requests.
-  self->worker_.submit(
-      [state = &self->state_,
-       request = read_command_request(parse_json_noting_duplicates(received->text, kCommandArgs))]()
+  worker_.submit(
+      [state = &state_,
+       request = read_command_request(parse_json_noting_duplicates(received.text, kCommandArgs))]()
           -> Result<std::string> {
         if (!request) return request.error();
         return run_command(*state, request->name, request->args, request->duplicates);
       },
-      [answer = received->answer](Result<std::string> result) {
+      [answer = received.answer](Result<std::string> result) {
         if (result) {
           answer->resolve(*result);
         } else {
           answer->reject(result.error().message());
         }
       });
-  return TRUE;
 }
 
-gboolean Bridge::on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-  auto* self = static_cast<Bridge*>(data);
-  auto received = self->receive(message, reply);
-  if (!received) return TRUE;
-  auto request = read_dialog_request(received->text);
+void Bridge::handle_dialog(const Received& received) {
+  auto request = read_dialog_request(received.text);
   if (!request) {
-    received->answer->reject(request.error().message());
-    return TRUE;
+    received.answer->reject(request.error().message());
+    return;
   }
-  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(self->view_)));
-  self->dialogs_.show(window, *request, [answer = received->answer](std::string json_text) { answer->resolve(json_text); });
-  return TRUE;
+  GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
+  dialogs_.show(window, *request, [answer = received.answer](std::string json_text) { answer->resolve(json_text); });
 }
 
-gboolean Bridge::on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                               gpointer data) {
-  auto* self = static_cast<Bridge*>(data);
-  auto received = self->receive(message, reply);
-  if (!received) return TRUE;
-  auto request = read_automation_request(received->text);
+void Bridge::handle_automation(const Received& received) {
+  auto request = read_automation_request(received.text);
   if (!request) {
-    received->answer->reject(request.error().message());
-    return TRUE;
+    received.answer->reject(request.error().message());
+    return;
   }
   if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
-    self->dialogs_.answer_next(next->kind, next->result.dump());
-    received->answer->resolve("null");
-    return TRUE;
+    dialogs_.answer_next(next->kind, next->result.dump());
+    received.answer->resolve("null");
+    return;
   }
-  print_to_pdf(self->view_, std::get<PrintToPdf>(*request).path, [answer = received->answer](Result<void> printed) {
+  print_to_pdf(view_, std::get<PrintToPdf>(*request).path, [answer = received.answer](Result<void> printed) {
     if (printed) {
       answer->resolve("null");
     } else {
       answer->reject(printed.error().message());
     }
   });
-  return TRUE;
 }
 
 }  // namespace traceloom::shell

@@ -43,6 +43,14 @@ class Bridge {
   // refused (and already answered so).
   std::optional<Received> receive(JSCValue* message, WebKitScriptMessageReply* reply) const;
 
+  using Handler = void (Bridge::*)(const Received&);
+  // Receives `message` and hands it to `handler`. Nothing it throws may
+  // unwind into WebKit: the message is answered with the failure instead.
+  void dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handler handler);
+  void handle_command(const Received& received);
+  void handle_dialog(const Received& received);
+  void handle_automation(const Received& received);
+
   AppState& state_;
   FileDialogs& dialogs_;
   WebKitWebView* view_ = nullptr;  // not owned

@@ -118,9 +118,12 @@ std::string case_insensitive_glob(std::string_view extension) {
 }
 
 std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths) {
+  // A name that is not UTF-8 cannot travel as JSON text: its stray bytes go
+  // as U+FFFD, so the page names the file while opening it fails.
+  const auto text = [](const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); };
   if (paths.empty()) return "null";
-  if (request.multiple) return json(paths).dump();
-  return json(paths.front()).dump();
+  if (request.multiple) return text(paths);
+  return text(paths.front());
 }
 
 Result<AutomationRequest> read_automation_request(std::string_view text) {

@@ -62,7 +62,8 @@ struct DialogRequest {
 [[nodiscard]] std::string case_insensitive_glob(std::string_view extension);
 
 // What a dialog answers, as JSON text: null when cancelled, the path, or
-// (open with several files allowed) the list of paths.
+// (open with several files allowed) the list of paths. Bytes of a path that
+// are not UTF-8 are given as U+FFFD.
 [[nodiscard]] std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths);
 
 struct AnswerNextDialog {

@@ -1,7 +1,10 @@
 #include "src/shell/command_worker.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "src/exception_text.h"
 
 namespace traceloom::shell {
 
@@ -34,7 +37,11 @@ void CommandWorker::run() {
       item = std::move(queue_.front());
       queue_.pop_front();
     }
-    auto result = std::make_shared<Result<std::string>>(item.job());
+    std::optional<Result<std::string>> outcome;
+    if (auto failure = run_catching([&] { outcome.emplace(item.job()); })) {
+      outcome.emplace(Error("command failed: " + *failure));
+    }
+    auto result = std::make_shared<Result<std::string>>(std::move(*outcome));
     item.job = nullptr;
     // The reply moves into the posted task so that it lives and dies on the main loop.
     post_([reply = std::move(item.reply), result]() { reply(std::move(*result)); });

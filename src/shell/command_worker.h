@@ -30,7 +30,8 @@ class CommandWorker {
   CommandWorker& operator=(const CommandWorker&) = delete;
 
   // Runs `job` on the worker after every job submitted before it; `reply` is
-  // then called with the job's result through `post`. `reply` is only ever
+  // then called with the job's result through `post`. A job that throws is
+  // answered with "command failed: " and what it threw. `reply` is only ever
   // called or destroyed on the posting thread or the destroying thread, never
   // on the worker.
   void submit(Job job, Reply reply);

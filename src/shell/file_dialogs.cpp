@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
 
 namespace traceloom::shell {
@@ -50,9 +51,14 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 
 void on_response(GtkNativeDialog*, gint response, gpointer data) {
   std::unique_ptr<ShownDialog> shown(static_cast<ShownDialog*>(data));
-  std::vector<std::string> paths;
-  if (response == GTK_RESPONSE_ACCEPT) paths = chosen_paths(GTK_FILE_CHOOSER(shown->dialog.get()));
-  shown->answer(dialog_reply(shown->request, paths));
+  // Nothing may unwind into GTK; a failure here drops the answer, which
+  // rejects the page's request.
+  const auto failure = run_catching([&] {
+    std::vector<std::string> paths;
+    if (response == GTK_RESPONSE_ACCEPT) paths = chosen_paths(GTK_FILE_CHOOSER(shown->dialog.get()));
+    shown->answer(dialog_reply(shown->request, paths));
+  });
+  if (failure) g_printerr("traceloom: the file dialog's answer failed: %s\n", failure->c_str());
 }
 
 }  // namespace

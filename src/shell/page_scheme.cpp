@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_assets.h"
 
@@ -54,7 +55,7 @@ bool is_page_host(const char* uri) {
   return ok;
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve_asset(WebKitURISchemeRequest* request) {
   if (!is_page_host(webkit_uri_scheme_request_get_uri(request))) {
     finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
     return;
@@ -70,6 +71,15 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   finish(request, 200, "OK", std::string(content_type_for(asset->path)), std::move(*body));
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  // Nothing may unwind into WebKit: a failure is the request's error.
+  if (const auto failure = run_catching([&] { serve_asset(request); })) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", failure->c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
 
 namespace traceloom::shell {
@@ -17,20 +18,28 @@ struct PdfJob {
 };
 
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-  static_cast<PdfJob*>(data)->failure = error ? error->message : "printing failed";
+  const auto failure = run_catching([&] {
+    static_cast<PdfJob*>(data)->failure = error ? error->message : "printing failed";
+  });
+  if (failure) g_printerr("traceloom: noting a print failure failed: %s\n", failure->c_str());
 }
 
 void on_finished(WebKitPrintOperation* operation, gpointer data) {
   std::unique_ptr<PdfJob> job(static_cast<PdfJob*>(data));
   g_signal_handlers_disconnect_by_data(operation, data);
-  if (job->failure.empty() && !g_file_test(job->path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    job->failure = "no PDF was written";
-  }
-  if (job->failure.empty()) {
-    job->done(Ok{});
-  } else {
-    job->done(Error("Printing to PDF failed: " + job->failure));
-  }
+  // Nothing may unwind into WebKit; a failure here drops `done`'s answer,
+  // which rejects the page's request.
+  const auto failure = run_catching([&] {
+    if (job->failure.empty() && !g_file_test(job->path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+      job->failure = "no PDF was written";
+    }
+    if (job->failure.empty()) {
+      job->done(Ok{});
+    } else {
+      job->done(Error("Printing to PDF failed: " + job->failure));
+    }
+  });
+  if (failure) g_printerr("traceloom: answering a print failed: %s\n", failure->c_str());
   g_object_unref(operation);  // the reference print_to_pdf kept for the job
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
 
 namespace traceloom::shell {
@@ -98,8 +99,12 @@ void WindowStateKeeper::save() {
   if (records_.empty()) return;
   GCharPtr folder(g_path_get_dirname(file_.c_str()));
   g_mkdir_with_parents(folder.get(), 0700);
-  std::string text = window_records_to_json(records_);
-  g_file_set_contents(file_.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);
+  // Saved from GTK's "destroy": nothing may unwind into it.
+  const auto failure = run_catching([this] {
+    std::string text = window_records_to_json(records_);
+    g_file_set_contents(file_.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);
+  });
+  if (failure) g_printerr("traceloom: the window's state was not saved: %s\n", failure->c_str());
 }
 
 gboolean WindowStateKeeper::on_configure(GtkWidget*, GdkEvent*, gpointer self) {

@@ -152,6 +152,9 @@ TEST(DialogReply, ByKindAndChoice) {
   EXPECT_EQ(dialog_reply(open_several, {"/t/b.sor", "/t/a \"q\".sor"}), R"(["/t/b.sor","/t/a \"q\".sor"])");
   EXPECT_EQ(dialog_reply(save, {}), "null");
   EXPECT_EQ(dialog_reply(save, {"/t/a.png"}), R"("/t/a.png")");
+  // A Latin-1 folder name ("café") crosses as text with U+FFFD in its place.
+  EXPECT_EQ(dialog_reply(open_several, {"/t/caf\xE9/a.sor", "/t/b.sor"}), "[\"/t/caf\xEF\xBF\xBD/a.sor\",\"/t/b.sor\"]");
+  EXPECT_EQ(dialog_reply(save, {"/t/caf\xE9.png"}), "\"/t/caf\xEF\xBF\xBD.png\"");
 }
 
 TEST(AutomationRequest, AnswerNextDialog) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +73,21 @@ TEST(CommandWorker, AnswersInSubmissionOrderOnTheMainThread) {
     EXPECT_EQ(answers[i], i % 7 == 0 ? "error: command nope not found" : std::to_string(i));
     EXPECT_EQ(reply_threads[i], std::this_thread::get_id());
   }
+}
+
+TEST(CommandWorker, AJobThatThrowsIsAnsweredAndTheNextStillRuns) {
+  MainLoop loop;
+  CommandWorker worker([&](std::function<void()> task) { loop.post(std::move(task)); });
+  std::vector<std::string> answers;
+  const auto record = [&](Result<std::string> result) {
+    answers.push_back(result ? *result : "error: " + result.error().message());
+  };
+  worker.submit([]() -> Result<std::string> { throw std::bad_alloc(); }, record);
+  worker.submit([]() -> Result<std::string> { throw std::runtime_error("invalid UTF-8 byte"); }, record);
+  worker.submit([]() -> Result<std::string> { return std::string("null"); }, record);
+  loop.run(3);
+  EXPECT_EQ(answers, (std::vector<std::string>{"error: command failed: out of memory",
+                                               "error: command failed: invalid UTF-8 byte", "null"}));
 }
 
 TEST(CommandWorker, JobsRunOneAtATimeOffTheMainThread) {
