@@ -1,18 +1,16 @@
-// libFuzzer target: any bytes must decode or fail cleanly, and every decoded
-// record must serialise.
+// libFuzzer target for the road of a file to the page: any bytes must decode
+// or fail cleanly, and every decoded record must become the reply text the
+// page receives. Slower per run than the decoder-only target.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "sor/json.h"
 #include "sor/parser.h"
+#include "src/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto bytes = std::as_bytes(std::span(data, size));
-  auto file = traceloom::sor::parse_file(bytes);
-  if (file) {
-    // Texts are 7-bit ASCII, so the dump cannot meet invalid UTF-8 and throw.
-    (void)traceloom::sor::to_json(*file).dump();
-  }
+  auto file = traceloom::sor::parse_file(std::as_bytes(std::span(data, size)));
+  if (file) (void)traceloom::to_json_text(traceloom::sor::to_json(*file));
   return 0;
 }
