@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -224,28 +223,14 @@ TEST_F(Commands, RunningOutOfMemoryIsAnErrorReply) {
   trace.groups = {{1000, std::vector<std::uint16_t>(1'000'000, 45535)}};
   write_file(folder_ / "long.sor", trace.bytes());
   ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "long.sor"}}));
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
+  const std::string text = testing::text_from_child([&] {
     // The summary's reply needs tens of megabytes; leave it a few.
     const rlim_t limit = address_space_in_use() + 4 * 1024 * 1024;
     const struct rlimit cap {limit, limit};
     ::setrlimit(RLIMIT_AS, &cap);
     auto reply = run_command(state_, "get_summary", {{"path", folder_ / "long.sor"}});
-    const std::string text = reply ? std::string("succeeded") : reply.error().message();
-    (void)!::write(pipe_ends[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string text;
-  char chunk[256];
-  for (ssize_t count; (count = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, count);
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command ended the process";
+    return reply ? std::string("succeeded") : reply.error().message();
+  });
   EXPECT_EQ(text, "command get_summary failed: out of memory");
 #endif
 }
