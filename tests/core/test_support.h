@@ -133,11 +133,13 @@ struct TraceFile {
   std::vector<std::int32_t> data_spacing{100000};
   bool has_data_points = true;
   std::vector<Group> groups{Group{1000, {45535, 65535, 0}}};
+  std::string vendor_block;  // the content of a maker's own block, left out when empty
 
   std::string bytes() const {
     std::vector<std::pair<std::string, std::string>> blocks;
     if (has_fixed_parameters) blocks.emplace_back("FxdParams", fixed_parameters());
     if (has_data_points) blocks.emplace_back("DataPts", data_points());
+    if (!vendor_block.empty()) blocks.emplace_back("Vendor", vendor_block);
     std::string directory;
     for (const auto& [name, content] : blocks) {
       directory += name + '\0';
