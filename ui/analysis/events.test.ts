@@ -9,6 +9,7 @@ import {
   showTraceDetails,
   type PlacedEvent,
 } from './events'
+import { NOT_MEASURED } from './format'
 import { openWorkspace, sorRecord, straightTrace } from './testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
@@ -105,6 +106,17 @@ describe('link event rows', () => {
     expect(linkEventCounts(record)).toEqual({ shown: 0, hidden: 3 })
   })
 
+  it('shows the em dash for a reflectance the instrument did not measure', async () => {
+    const unmeasured = sorRecord({ events: [{ at: 1000, lossDb: 0.2 }], end: { at: 5000 } })
+    unmeasured.key_events!.key_events[0].event_reflectance = NOT_MEASURED
+    unmeasured.key_events!.last_key_event.event_reflectance = NOT_MEASURED
+    await openWorkspace({ 'a.sor': { record: unmeasured } })
+    expect(linkEventRows(unmeasured).map((row) => [row.loss, row.reflectance])).toEqual([
+      ['0.200', '—'],
+      ['0.200', '—'],
+    ])
+  })
+
   it('writes distances with two decimals in every unit', async () => {
     const files = await openWorkspace({ 'a.sor': { record } })
     files.setDistanceUnit('km')
@@ -156,6 +168,7 @@ describe('eventComparisonRows', () => {
 describe('comparedEventText', () => {
   it.each([
     { event: splice, text: '0.123 / -45.67' },
+    { event: { event_loss: 123, event_reflectance: NOT_MEASURED }, text: '0.123 / —' },
     { event: null, text: '—' },
   ])('$text', ({ event, text }) => {
     expect(comparedEventText(event)).toBe(text)

@@ -9,6 +9,8 @@ import {
   formatDistanceValue,
   formatFixed,
   isLaunchEvent,
+  keyEventValue,
+  MISSING,
   visibleKeyEvents,
 } from './format'
 
@@ -60,8 +62,8 @@ function linkEventRow(record: SORFile, event: KeyEvent | LastKeyEvent, key: stri
     distance: formatDistanceValue(eventDistanceMetres(record, event.event_propogation_time), 2),
     type: describeEventCode(event.event_code),
     launch,
-    reflectance: formatFixed(event.event_reflectance / 1000, 2),
-    loss: formatFixed(event.event_loss / 1000, 3),
+    reflectance: formatFixed(keyEventValue(event.event_reflectance), 2),
+    loss: formatFixed(keyEventValue(event.event_loss), 3),
   }
 }
 
@@ -119,6 +121,6 @@ export function eventComparisonRows(): EventComparisonRow[] {
 }
 
 export function comparedEventText(event: ComparedEvent | null | undefined): string {
-  if (event == null) return '—'
-  return `${formatFixed(event.event_loss / 1000, 3)} / ${formatFixed(event.event_reflectance / 1000, 2)}`
+  if (event == null) return MISSING
+  return `${formatFixed(keyEventValue(event.event_loss), 3)} / ${formatFixed(keyEventValue(event.event_reflectance), 2)}`
 }

@@ -21,9 +21,13 @@ import {
   formatDistanceValue,
   formatFixed,
   formatNumber,
+  hasText,
   interpolateLevel,
   isImperialUnit,
   isLaunchEvent,
+  keyEventSlope,
+  keyEventValue,
+  NOT_MEASURED,
   passesThresholds,
   traceLabel,
   viewedFiles,
@@ -153,6 +157,37 @@ describe('plain figures', () => {
   })
 })
 
+describe('hasText', () => {
+  it.each([
+    { text: 'TXX02519.L', has: true },
+    { text: ' padded ', has: true },
+    { text: '', has: false },
+    { text: ' ', has: false },
+    { text: ' \t\n ', has: false },
+    { text: null, has: false },
+    { text: undefined, has: false },
+  ])('$text', ({ text, has }) => {
+    expect(hasText(text)).toBe(has)
+  })
+})
+
+describe('key event values', () => {
+  it.each([
+    { name: 'thousandths to dB', stored: -45670, value: -45.67 },
+    { name: 'zero is a value', stored: 0, value: 0 },
+    { name: 'one above the sentinel is a value', stored: NOT_MEASURED + 1, value: -2147483.647 },
+    { name: 'the sentinel is not measured', stored: NOT_MEASURED, value: null },
+    { name: 'missing', stored: null, value: null },
+  ])('$name', ({ stored, value }) => {
+    expect(keyEventValue(stored)).toBe(value)
+  })
+
+  it('gives the slope in the unit, or nothing when not measured', () => {
+    expect(keyEventSlope(keyEvent({ attenuation_coefficient_lead_in_fiber: 350 }), 'mi')).toBeCloseTo(0.563, 3)
+    expect(keyEventSlope(keyEvent({ attenuation_coefficient_lead_in_fiber: NOT_MEASURED }), 'm')).toBeNull()
+  })
+})
+
 describe('baseName', () => {
   it.each([
     ['/a/b/trace.sor', 'trace.sor'],
@@ -200,12 +235,15 @@ describe('passesThresholds', () => {
   it.each([
     { name: 'no event', subject: null, shown: true },
     { name: 'empty code', subject: event(1, '', -5000), shown: true },
+    { name: 'blank code', subject: event(1, '  ', -5000), shown: true },
     { name: 'end of fibre far below the loss threshold', subject: event(1, '0E', -9000), shown: true },
     { name: 'out of range filtered like any other', subject: event(1, '0O', 10), shown: false },
     { name: 'reflective above', subject: event(1, '1F', 0, -45000), shown: true },
     { name: 'reflective below', subject: event(1, '1F', 0, -70000), shown: false },
     { name: 'reflective exactly at the threshold', subject: event(1, '1F', 0, -65000), shown: true },
     { name: 'saturated uses reflectance', subject: event(1, '2F', 0, -60000), shown: true },
+    { name: 'reflective with its reflectance not measured, as if missing', subject: event(1, '1F', 0, NOT_MEASURED), shown: true },
+    { name: 'non-reflective with its loss not measured, as if missing', subject: event(1, '0F', NOT_MEASURED), shown: false },
     { name: 'non-reflective exactly at the threshold', subject: event(1, '0F', 50), shown: true },
     { name: 'non-reflective just below', subject: event(1, '0F', 49), shown: false },
     { name: 'a gain under a positive threshold', subject: event(1, '0F', -100), shown: false },

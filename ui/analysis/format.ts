@@ -17,6 +17,11 @@ import type {
 export const SPEED_OF_LIGHT_M_PER_S = 299792458
 /** Shown for a missing or non-finite value. */
 export const MISSING = '—'
+/**
+ * What some instruments (EXFO's among them) store in a key event value they did not measure,
+ * such as the reflectance of a non-reflective event: the smallest 32-bit integer.
+ */
+export const NOT_MEASURED = -2147483648
 export const cursorPalette = [
   '#1971c2',
   '#e8590c',
@@ -128,6 +133,11 @@ export function formatFixed(value: MaybeNumber, decimals: number): string {
   return isPresent(value) ? value.toFixed(decimals) : MISSING
 }
 
+/** Whether a text holds anything but blanks: fields padded with spaces count as empty. */
+export function hasText(text: string | null | undefined): text is string {
+  return text != null && text.trim() !== ''
+}
+
 /** The last component of a path, for either separator. */
 export function baseName(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1)
@@ -159,6 +169,21 @@ export function eventDistanceMetres(record: SORFile | null | undefined, time: nu
   return (time / 1e10) * (SPEED_OF_LIGHT_M_PER_S / groupIndex)
 }
 
+/**
+ * A key event's loss, reflectance or attenuation from its thousandths (dB or dB/km): null when
+ * it is missing or the instrument stored "not measured", which every display then shows as
+ * missing. The record itself keeps the stored value.
+ */
+export function keyEventValue(thousandths: MaybeNumber): number | null {
+  return thousandths == null || thousandths === NOT_MEASURED ? null : thousandths / 1000
+}
+
+/** The event's lead-in attenuation in the unit's attenuation unit, or null when not measured. */
+export function keyEventSlope(event: KeyEvent | LastKeyEvent, unit: string): number | null {
+  const dbPerKm = keyEventValue(event.attenuation_coefficient_lead_in_fiber)
+  return dbPerKm == null ? null : convertAttenuation(dbPerKm, unit)
+}
+
 const EVENT_ORIGINS: Record<string, string> = {
   E: 'End of fibre',
   O: 'No end of fibre found - out of range',
@@ -186,12 +211,13 @@ function isReflectiveCode(code: string): boolean {
 /** Whether a key event is shown under the current loss and reflectance thresholds. */
 export function passesThresholds(event: KeyEvent | null | undefined): boolean {
   const code = event?.event_code
-  if (!event || !code) return true
+  if (!event || !hasText(code)) return true
   // End-of-fibre events are always shown, whatever the thresholds.
   if (code.charAt(1) === 'E') return true
   const files = useFilesStore()
-  if (isReflectiveCode(code)) return (event.event_reflectance ?? 0) / 1000 >= files.reflectanceThresholdDb
-  return (event.event_loss ?? 0) / 1000 >= files.lossThresholdDb
+  // A value the instrument did not measure counts as a missing one: 0.
+  if (isReflectiveCode(code)) return (keyEventValue(event.event_reflectance) ?? 0) >= files.reflectanceThresholdDb
+  return (keyEventValue(event.event_loss) ?? 0) >= files.lossThresholdDb
 }
 
 /** The record's key events (never the last one) that pass the thresholds, in file order. */

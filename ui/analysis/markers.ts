@@ -1,6 +1,7 @@
 // Markers as the view builds them: the pending marker behind the new-marker form, the saved
 // marker it becomes, and the texts the list and the chart show for a marker.
 import type { Marker } from '../store/types'
+import { hasText } from './format'
 
 export interface PendingMarker {
   distance_m: number
@@ -18,7 +19,7 @@ export function newPendingMarker(distanceMetres: number): PendingMarker {
 export function markerFromPending(pending: PendingMarker, nowMs: number): Marker {
   return {
     distance_m: pending.distance_m,
-    tag: pending.tag === '' ? defaultMarkerTag : pending.tag,
+    tag: hasText(pending.tag) ? pending.tag : defaultMarkerTag,
     note: pending.note,
     created_at: Math.floor(nowMs / 1000),
   }
@@ -26,7 +27,7 @@ export function markerFromPending(pending: PendingMarker, nowMs: number): Marker
 
 // A tag emptied in the list stays empty in the store; only the chart falls back to a name.
 export function markerLineName(marker: Marker): string {
-  return marker.tag === '' ? defaultMarkerTag : marker.tag
+  return hasText(marker.tag) ? marker.tag : defaultMarkerTag
 }
 
 // Two markers saved in the same second share created_at, so the position keeps keys unique.

@@ -1,5 +1,6 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
+import { NOT_MEASURED } from '../analysis/format'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
 import { workspace } from './fixtures'
@@ -71,6 +72,18 @@ describe('ReportPage', () => {
       ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '-20.00', ''],
     ])
     expect(texts(section(wrapper, 'Summary')!, 'td').at(-1)).toBe('3')
+  })
+
+  it('shows the em dash for values the instrument did not measure', () => {
+    const unmeasured = keyEvent({ ...faintSplice, event_loss: 500, event_reflectance: NOT_MEASURED, attenuation_coefficient_lead_in_fiber: NOT_MEASURED })
+    const last = lastKeyEvent({ ...end, event_reflectance: NOT_MEASURED, end_to_end_loss: NOT_MEASURED })
+    workspace({ '/t/Span7.sor': { record: sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }) } })
+    const wrapper = mount(ReportPage)
+    expect(section(wrapper, 'Link Events')!.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual([
+      ['2', '3,063.27', 'Found event - non-reflective', '0.500', '—', '—'],
+      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '—', ''],
+    ])
+    expect(texts(section(wrapper, 'Summary')!, 'td')[0]).toBe('— dB')
   })
 
   it('follows the display unit: feet distances and slopes per mile', () => {

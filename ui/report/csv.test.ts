@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { NOT_MEASURED } from '../analysis/format'
 import { csvField, eventsCsv } from './csv'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
 
@@ -64,6 +65,17 @@ describe('eventsCsv', () => {
   it('leaves a distance empty when the group index gives none', () => {
     const broken = sorRecord({ ...record, fixed_parameters: fixedParameters({ group_index: 0 }) })
     expect(eventsCsv(broken, [], 'm')!.split('\n')[1]).toBe('3,,End of fibre - non-reflective,0.021,-20.00,')
+  })
+
+  it('leaves values the instrument did not measure empty', () => {
+    const unmeasured = keyEvent({ ...launch, event_code: '0F9999', event_reflectance: NOT_MEASURED, attenuation_coefficient_lead_in_fiber: NOT_MEASURED })
+    const last = lastKeyEvent({ ...end, event_loss: NOT_MEASURED, event_reflectance: NOT_MEASURED })
+    const csv = eventsCsv(sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }), [unmeasured], 'm')
+    expect(csv!.split('\n').slice(1)).toEqual([
+      '1,2042.183,Found event - non-reflective,0.123,,',
+      '3,5105.457,End of fibre - non-reflective,,,',
+      '',
+    ])
   })
 
   it('gives nothing for a record without key events', () => {

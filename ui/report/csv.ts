@@ -1,10 +1,11 @@
 // The link-event table as CSV: a header row, one line per shown event, then the last key event.
 import {
   attenuationUnitLabel,
-  convertAttenuation,
   convertDistance,
   describeEventCode,
   eventDistanceMetres,
+  keyEventSlope,
+  keyEventValue,
 } from '../analysis/format'
 import type { DistanceUnit, KeyEvent, LastKeyEvent, SORFile } from '../store/types'
 
@@ -32,8 +33,8 @@ function eventFields(record: SORFile, event: KeyEvent | LastKeyEvent, unit: Dist
     event.event_number,
     plainFixed(convertDistance(metres, unit), 3),
     describeEventCode(event.event_code),
-    plainFixed(event.event_loss / 1000, 3),
-    plainFixed(event.event_reflectance / 1000, 2),
+    plainFixed(keyEventValue(event.event_loss), 3),
+    plainFixed(keyEventValue(event.event_reflectance), 2),
   ]
 }
 
@@ -55,7 +56,7 @@ export function eventsCsv(record: SORFile, visibleEvents: KeyEvent[], unit: Dist
     ...visibleEvents.map((event) =>
       csvLine([
         ...eventFields(record, event, unit),
-        plainFixed(convertAttenuation(event.attenuation_coefficient_lead_in_fiber / 1000, unit), 3),
+        plainFixed(keyEventSlope(event, unit), 3),
       ]),
     ),
     csvLine([...eventFields(record, keyEvents.last_key_event, unit), null]),

@@ -1,5 +1,6 @@
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { NOT_MEASURED } from '../analysis/format'
 import { acquiredText, equipmentText, reportFields } from './reportFields'
 import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../store/recordFixtures'
 
@@ -94,9 +95,20 @@ describe('reportFields', () => {
     })
   })
 
-  it('treats empty identification texts as missing', () => {
-    const fields = reportFields(sorRecord({ general_parameters: generalParameters() }))!
+  it.each([
+    { name: 'empty', text: '' },
+    { name: 'blank', text: ' ' },
+    { name: 'blanks and a tab', text: '  \t ' },
+  ])('treats $name identification texts as missing', ({ text }) => {
+    const general = generalParameters({ cable_id: text, fiber_id: text, originating_location: text, terminating_location: text, operator: text })
+    const fields = reportFields(sorRecord({ general_parameters: general }))!
     expect([fields.cable, fields.fibre, fields.origin, fields.termination, fields.operator]).toEqual(['—', '—', '—', '—', '—'])
+  })
+
+  it('shows the em dash for end-to-end figures the instrument did not measure', () => {
+    const last = lastKeyEvent({ end_to_end_loss: NOT_MEASURED, optical_return_loss: NOT_MEASURED })
+    const fields = reportFields(sorRecord({ key_events: { number_of_key_events: 1, key_events: [], last_key_event: last } }))!
+    expect([fields.linkLoss, fields.linkReturnLoss]).toEqual(['—', '—'])
   })
 
   it('counts every key event whatever the thresholds, the last one included', () => {
@@ -137,6 +149,12 @@ describe('equipmentText', () => {
     { name: 'all empty leaves two blanks', fields: {}, expected: '  ' },
     { name: 'no serials', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: 'X2' }, expected: 'ACME M1  / X2' },
     { name: 'module serial without module', fields: { supplier_name: 'ACME', optical_module_sn: '9' }, expected: 'ACME  (S/N 9)' },
+    {
+      name: 'blank mainframe and serial, as EXFO writes them',
+      fields: { supplier_name: 'TelemaxX', otdr_mainframe_id: ' ', otdr_mainframe_sn: ' ', optical_module_id: 'FTB-7400E', optical_module_sn: '729635' },
+      expected: 'TelemaxX    / FTB-7400E(S/N 729635)',
+    },
+    { name: 'blank module and serial', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: '  ', optical_module_sn: ' ' }, expected: 'ACME M1 ' },
   ])('$name', ({ fields, expected }) => {
     expect(equipment(fields)).toBe(expected)
   })

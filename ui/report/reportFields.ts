@@ -1,6 +1,6 @@
 // The report's values, taken from the current file's decoded record in its raw units.
 import type { DateTime } from 'luxon'
-import { acquisitionTimeText, eventDistanceMetres, MISSING } from '../analysis/format'
+import { acquisitionTimeText, eventDistanceMetres, formatFixed, hasText, keyEventValue, MISSING } from '../analysis/format'
 import type { FixedParametersBlock, SORFile } from '../store/types'
 
 export interface ReportFields {
@@ -28,7 +28,7 @@ export interface ReportFields {
 }
 
 function textOrMissing(value: string | null | undefined): string {
-  return value ? value : MISSING
+  return hasText(value) ? value : MISSING
 }
 
 function fixedOrMissing(value: number | null | undefined, divisor: number, decimals: number): string {
@@ -74,19 +74,19 @@ export function reportFields(record: SORFile | null | undefined): ReportFields |
     mainframeSerial: supplier?.otdr_mainframe_sn ?? '',
     module: supplier?.optical_module_id ?? '',
     moduleSerial: supplier?.optical_module_sn ?? '',
-    linkLoss: fixedOrMissing(last?.end_to_end_loss, 1000, 3),
-    linkReturnLoss: fixedOrMissing(last?.optical_return_loss, 1000, 2),
+    linkLoss: formatFixed(keyEventValue(last?.end_to_end_loss), 3),
+    linkReturnLoss: formatFixed(keyEventValue(last?.optical_return_loss), 2),
     fibreEnd: last == null ? null : eventDistanceMetres(record, last.event_propogation_time),
     eventCount: keyEvents == null ? 0 : keyEvents.key_events.length + (last == null ? 0 : 1),
   }
 }
 
 // "ACME M1 (S/N 123) / X2(S/N 9)": supplier and mainframe always, each serial and the module
-// only when present; all empty leaves the two blanks.
+// only when it holds more than blanks; all empty leaves the two blanks.
 export function equipmentText(fields: ReportFields): string {
   let text = `${fields.supplier} ${fields.mainframe} `
-  if (fields.mainframeSerial) text += `(S/N ${fields.mainframeSerial})`
-  if (fields.module) text += ` / ${fields.module}`
-  if (fields.moduleSerial) text += `(S/N ${fields.moduleSerial})`
+  if (hasText(fields.mainframeSerial)) text += `(S/N ${fields.mainframeSerial})`
+  if (hasText(fields.module)) text += ` / ${fields.module}`
+  if (hasText(fields.moduleSerial)) text += `(S/N ${fields.moduleSerial})`
   return text
 }

@@ -3,7 +3,6 @@
 // grouping setting.
 import type { CursorRow, SectionRow } from '../analysis/cursors'
 import {
-  convertAttenuation,
   cursorColour,
   describeEventCode,
   eventDistanceMetres,
@@ -12,6 +11,8 @@ import {
   formatDistanceValue,
   formatFixed,
   isLaunchEvent,
+  keyEventSlope,
+  keyEventValue,
   visibleKeyEvents,
 } from '../analysis/format'
 import { useFilesStore } from '../store/files'
@@ -79,8 +80,8 @@ function eventRow(record: SORFile, event: KeyEvent | LastKeyEvent, key: string, 
     number: event.event_number,
     distance: formatDistanceValue(eventDistanceMetres(record, event.event_propogation_time), 2),
     type,
-    loss: formatFixed(event.event_loss / 1000, 3),
-    reflectance: formatFixed(event.event_reflectance / 1000, 2),
+    loss: formatFixed(keyEventValue(event.event_loss), 3),
+    reflectance: formatFixed(keyEventValue(event.event_reflectance), 2),
     slope,
   }
 }
@@ -93,7 +94,7 @@ export function reportEventRows(record: SORFile): ReportEventRow[] {
   const unit = useFilesStore().distanceUnit
   const rows = visibleKeyEvents(record).map((event, index) => {
     const type = describeEventCode(event.event_code) + (isLaunchEvent(record, event) ? ' (launch)' : '')
-    const slope = formatFixed(convertAttenuation(event.attenuation_coefficient_lead_in_fiber / 1000, unit), 3)
+    const slope = formatFixed(keyEventSlope(event, unit), 3)
     return eventRow(record, event, `event-${index}`, type, slope)
   })
   const last = keyEvents.last_key_event

@@ -1,12 +1,13 @@
 // The texts of the trace summary cards shown on screen for the current file. Unlike the report,
 // the cards show an empty field as nothing and a zero time stamp as the epoch's start.
 import { DateTime } from 'luxon'
-import { eventDistanceMetres, formatDistance } from '../analysis/format'
+import { eventDistanceMetres, formatDistance, keyEventValue, MISSING } from '../analysis/format'
 import type { FixedParametersBlock, LastKeyEvent, SORFile } from '../store/types'
 
 // Thousandths of a dB in their shortest decimal form: 4321 reads 4.321, 4300 reads 4.3.
 function shortestDb(thousandths: number): string {
-  return String(thousandths / 1000)
+  const db = keyEventValue(thousandths)
+  return db == null ? MISSING : String(db)
 }
 
 export function endToEndLossText(record: SORFile, last: LastKeyEvent): string {
