@@ -1,6 +1,7 @@
 // The report and its exports in the real window: the PNG (1632 px wide, white, with the chart),
-// the PDF paginated on US Letter, the CSV's exact bytes, the saved notice, a cancelled dialog,
-// and printing, which shows the report instead of the screen view.
+// the PDF paginated on US Letter, the CSV's exact bytes, the saved notice, a failed write shown
+// as an error, a cancelled dialog, and printing, which shows the report instead of the screen
+// view.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { existsSync, readFileSync, statSync } from 'node:fs'
@@ -90,6 +91,14 @@ async function waitUntil(driver, script, message, ...args) {
 
 async function savedNoticePath(driver) {
   return driver.executeScript('return document.querySelector(".saved-notice .saved-path")?.textContent ?? null')
+}
+
+// The failure notice as shown: its look, the path it names and the writer's text; null when absent.
+async function failureNotice(driver) {
+  return driver.executeScript(
+    `const notice = document.querySelector(".export-failed")
+     return notice && { danger: notice.classList.contains("alert-danger"), path: notice.querySelector(".saved-path").textContent, error: notice.querySelector(".export-error").textContent }`,
+  )
 }
 
 // Answers the save dialog with `destination` and presses the export button; resolves once the
@@ -218,14 +227,6 @@ describe('report and exports', () => {
     )
   })
 
-  test('a cancelled dialog writes nothing and leaves the notice as it was', async () => {
-    const before = await savedNoticePath(driver)
-    await exportTo(driver, 'png', null)
-    await exportTo(driver, 'csv', null)
-    assert.equal(await savedNoticePath(driver), before)
-    assert.equal(existsSync(join(out, 'JDSU_MTS6000_1550_G-report.png')), false)
-  })
-
   test('"Reveal in Finder" keeps the notice; "Dismiss" removes it', async () => {
     const before = await savedNoticePath(driver)
     await driver.findElement(By.xpath('//button[normalize-space()="Reveal in Finder"]')).click()
@@ -233,6 +234,38 @@ describe('report and exports', () => {
     assert.equal(await savedNoticePath(driver), before)
     await driver.findElement(By.xpath('//button[normalize-space()="Dismiss"]')).click()
     await waitUntil(driver, 'return !document.querySelector(".saved-notice")', 'the notice to go')
+  })
+
+  // A file that was not written must never look saved: the notice shows the writer's error
+  // instead of the earlier export's path.
+  const failures = [
+    { name: 'into a missing folder', kind: 'csv', folder: join(out, 'missing'), error: /^Failed to create file: No such file or directory \(os error 2\)$/ },
+    { name: 'below a regular file', kind: 'png', folder: join(out, 'Span-report.csv'), error: /^Failed to create file: Not a directory \(os error 20\)$/ },
+  ]
+
+  for (const { name, kind, folder, error } of failures) {
+    test(`a failed ${kind.toUpperCase()} export ${name} shows the error in the notice's place`, async () => {
+      await exportTo(driver, 'csv', join(out, 'Span-report.csv'))
+      assert.equal(await savedNoticePath(driver), join(out, 'Span-report.csv'))
+      const destination = join(folder, `Span-report.${kind}`)
+      await exportTo(driver, kind, destination)
+      assert.equal(await savedNoticePath(driver), null, 'the earlier notice is gone')
+      const notice = await failureNotice(driver)
+      assert.equal(notice?.danger, true, 'an error notice')
+      assert.equal(notice.path, destination)
+      assert.match(notice.error, error)
+      assert.equal(existsSync(destination), false)
+    })
+  }
+
+  test('a cancelled dialog writes nothing and shows no notice', async () => {
+    assert.notEqual(await failureNotice(driver), null)
+    await exportTo(driver, 'png', null)
+    assert.deepEqual([await savedNoticePath(driver), await failureNotice(driver)], [null, null])
+    await exportTo(driver, 'csv', join(out, 'Span-report.csv'))
+    await exportTo(driver, 'csv', null)
+    assert.deepEqual([await savedNoticePath(driver), await failureNotice(driver)], [null, null])
+    assert.equal(existsSync(join(out, 'JDSU_MTS6000_1550_G-report.png')), false)
   })
 
   test('printing shows the report and not the screen view', async () => {

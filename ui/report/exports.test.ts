@@ -3,12 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useAnalysisView } from '../analysis/viewState'
 import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
-import { lastSavedPath } from './exportState'
+import { failedExport, lastSavedPath } from './exportState'
 import { revealSavedPath, runExport } from './exports'
 import { lastKeyEvent, sorRecord } from '../store/recordFixtures'
 import { workspace } from './fixtures'
 
-vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
+vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn(), errorText: String }))
 vi.mock('./reportPdf', () => ({ reportPdf: vi.fn(async () => 'JVBERi0=') }))
 
 // What the report element looked like while it was being rendered.
@@ -52,6 +52,7 @@ beforeEach(() => {
   rendering.fail = false
   rendering.pngBlob = new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: 'image/png' })
   lastSavedPath.value = null
+  failedExport.value = null
   vi.mocked(invoke).mockResolvedValue(null)
   vi.mocked(saveDialog).mockResolvedValue('/out/report.png')
   useAnalysisView().chartRef.value = null
@@ -134,24 +135,36 @@ describe('saving', () => {
     { kind: 'png', failure: 'save_png failed' },
     { kind: 'pdf', failure: 'save_pdf failed' },
     { kind: 'csv', failure: 'save_csv failed' },
-  ] as const)('a failed $kind write is logged and leaves the notice as it was', async ({ kind, failure }) => {
+  ] as const)('a failed $kind write is logged and shown in place of the earlier notice', async ({ kind, failure }) => {
     openReport(withEvents)
     lastSavedPath.value = '/out/earlier.png'
+    vi.mocked(saveDialog).mockResolvedValue('/locked/report')
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
     vi.mocked(invoke).mockRejectedValue('Failed to create file: Permission denied (os error 13)')
     await runExport(kind)
     expect(consoleError).toHaveBeenCalledWith(failure, 'Failed to create file: Permission denied (os error 13)')
-    expect(lastSavedPath.value).toBe('/out/earlier.png')
+    expect(lastSavedPath.value).toBeNull()
+    expect(failedExport.value).toEqual({ path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' })
   })
 
-  it.each(['png', 'pdf', 'csv'] as const)('cancelling the %s dialog writes nothing and keeps the notice', async (kind) => {
+  it('clears a failure when the next export starts and shows its success alone', async () => {
+    openReport(withEvents)
+    failedExport.value = { path: '/locked/report.csv', error: 'Failed to create file: Permission denied (os error 13)' }
+    vi.mocked(saveDialog).mockResolvedValue('/out/report.csv')
+    await runExport('csv')
+    expect(failedExport.value).toBeNull()
+    expect(lastSavedPath.value).toBe('/out/report.csv')
+  })
+
+  it.each(['png', 'pdf', 'csv'] as const)('cancelling the %s dialog writes nothing and shows no notice', async (kind) => {
     openReport(withEvents)
     lastSavedPath.value = '/out/earlier.png'
+    failedExport.value = { path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' }
     vi.mocked(saveDialog).mockResolvedValue(null)
     await runExport(kind)
     expect(saveDialog).toHaveBeenCalledTimes(1)
     expect(writes()).toEqual([])
-    expect(lastSavedPath.value).toBe('/out/earlier.png')
+    expect([lastSavedPath.value, failedExport.value]).toEqual([null, null])
   })
 })
 

@@ -1,15 +1,16 @@
 // The PNG, PDF and CSV exports of the current file: render or build in the page, ask for a
-// destination, hand the bytes to the native writer. Nothing is written before a path is chosen,
-// and only success is shown to the user (the saved notice); failures go to the console.
+// destination, hand the bytes to the native writer. Nothing is written before a path is chosen.
+// The notice shows the saved path, or the writer's error when the write fails: a file that was
+// not written must never look saved. Other failures go to the console.
 import { nextTick } from 'vue'
 import { useAnalysisView } from '../analysis/viewState'
 import { visibleKeyEvents } from '../analysis/format'
-import { invoke, saveDialog } from '../bridge'
+import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import { base64Payload, utf8Base64 } from './base64'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
-import { exportRunning, lastSavedPath, refreshOutputTime } from './exportState'
+import { dismissExportNotice, exportRunning, failedExport, lastSavedPath, refreshOutputTime } from './exportState'
 import { reportPdf } from './reportPdf'
 
 // US Letter width at 96 CSS pixels per inch.
@@ -87,6 +88,7 @@ async function writeExport(destination: string, dataB64: string, failureText: st
     lastSavedPath.value = destination
   } catch (error) {
     console.error(failureText, error)
+    failedExport.value = { path: destination, error: errorText(error) }
   }
 }
 
@@ -131,11 +133,13 @@ const exporters: Record<ExportKind, (path: string) => Promise<void>> = {
 }
 
 // Runs one export of the current file. While it is under way further requests are ignored: a
-// second rendering would remember the first one's off-screen style and put that back.
+// second rendering would remember the first one's off-screen style and put that back. The
+// earlier export's notice goes as this one starts, so that it is never taken for this one's.
 export async function runExport(kind: ExportKind): Promise<void> {
   const path = useFilesStore().currentFile
   if (path == null || exportRunning.value) return
   exportRunning.value = true
+  dismissExportNotice()
   try {
     await exporters[kind](path)
   } catch (error) {

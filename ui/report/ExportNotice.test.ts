@@ -1,0 +1,41 @@
+import { mount } from '@vue/test-utils'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import ExportNotice from './ExportNotice.vue'
+import { failedExport, lastSavedPath } from './exportState'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
+
+const refused = { path: '/gone/Span7-report.png', error: 'Failed to create file: No such file or directory (os error 2)' }
+
+afterEach(() => {
+  lastSavedPath.value = null
+  failedExport.value = null
+})
+
+describe('ExportNotice', () => {
+  it('shows nothing before any export', () => {
+    expect(mount(ExportNotice).find('.alert').exists()).toBe(false)
+  })
+
+  it('shows the saved path in green with its two buttons', () => {
+    lastSavedPath.value = '/out/Span7-report.png'
+    const notice = mount(ExportNotice).get('.alert')
+    expect(notice.classes()).toContain('alert-success')
+    expect(notice.get('.saved-path').text()).toBe('/out/Span7-report.png')
+    expect(notice.findAll('button').map((button) => button.text())).toEqual(['Reveal in Finder', 'Dismiss'])
+  })
+
+  it('shows a failed write as an error with the writer\'s text, until dismissed', async () => {
+    failedExport.value = refused
+    const wrapper = mount(ExportNotice)
+    const notice = wrapper.get('.alert')
+    expect(notice.classes()).toContain('alert-danger')
+    expect(notice.attributes('role')).toBe('alert')
+    expect(notice.get('.saved-path').text()).toBe('/gone/Span7-report.png')
+    expect(notice.get('.export-error').text()).toBe('Failed to create file: No such file or directory (os error 2)')
+    expect(notice.findAll('button').map((button) => button.text())).toEqual(['Dismiss'])
+    await notice.get('button').trigger('click')
+    expect(wrapper.find('.alert').exists()).toBe(false)
+    expect(failedExport.value).toBeNull()
+  })
+})
