@@ -64,7 +64,9 @@ describe('chartOption with one file', () => {
     await singleFile()
     const option = chartOption() as Option
     expect(option.legend).toEqual({ show: false, type: 'scroll', top: 0, left: 0, right: 90 })
-    expect(option.grid).toEqual({ top: 35, bottom: 65, right: 65 })
+    // The distance axis's name sits under its tick labels, above the distance slider.
+    expect(option.grid).toEqual({ top: 35, bottom: 90, right: 65 })
+    expect(option.xAxis).toMatchObject({ type: 'value', name: 'Distance (m)', nameLocation: 'middle', nameGap: 24 })
     expect(option.toolbox).toEqual({
       feature: { dataZoom: { title: { zoom: 'Box zoom', back: 'Undo zoom' } }, restore: { title: 'Reset zoom' } },
       right: 10,
@@ -74,7 +76,8 @@ describe('chartOption with one file', () => {
       { id: 'dataZoomX', type: 'slider', xAxisIndex: [0], filterMode: 'filter' },
       { id: 'dataZoomY', type: 'slider', yAxisIndex: [0], filterMode: 'empty' },
     ])
-    expect(option.yAxis).toEqual({ type: 'value', name: 'dB', nameLocation: 'middle', nameGap: 35, nameRotate: 90 })
+    expect(option.yAxis).toMatchObject({ type: 'value', name: 'dB', nameLocation: 'middle', nameGap: 35, nameRotate: 90 })
+    expect(option.tooltip).toMatchObject({ trigger: 'axis', axisPointer: { type: 'cross' } })
     const [series] = option.series
     expect(series).toMatchObject({
       name: '1550nm',
@@ -176,6 +179,23 @@ describe('chartOption with one file', () => {
     const option = chartOption() as Option
     expect(option.yAxis.name).toBe('dBm')
     expect(option.series[0].data[0]).toEqual([0, 5])
+    expect(option.tooltip.valueFormatter(5)).toBe('5.000 dBm')
+  })
+
+  // The tooltip's heading and the crosshair's distance label come from the distance axis's
+  // pointer label, the tooltip's levels from its value formatter.
+  it.each([
+    { unit: 'm', metres: 1234.5678, distance: '1,234.57 m' },
+    { unit: 'km', metres: 1234.5678, distance: '1.2346 km' },
+    { unit: 'ft', metres: 1234.5678, distance: '4,050.4 ft' },
+  ] as const)('points at distances in $unit and levels with 3 decimals', async ({ unit, metres, distance }) => {
+    const files = await singleFile()
+    files.setDistanceUnit(unit)
+    const { tooltip, xAxis, yAxis } = chartOption() as Option
+    expect(xAxis.axisPointer.label.formatter({ value: metres })).toBe(distance)
+    expect(yAxis.axisPointer.label.formatter({ value: 19.468027210884355 })).toBe('19.468')
+    expect(tooltip.valueFormatter(19.468027210884355)).toBe('19.468 dB')
+    expect(tooltip.valueFormatter(undefined)).toBe('— dB')
   })
 })
 

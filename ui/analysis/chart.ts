@@ -9,6 +9,8 @@ import {
   cursorColour,
   displayGraph,
   eventDistanceMetres,
+  formatDistance,
+  formatFixed,
   formatNumber,
   traceLabel,
   viewedFiles,
@@ -97,6 +99,26 @@ function traceSeries(path: string, isCurrent: boolean, decorations: TraceDecorat
   }
 }
 
+// The tooltip and the crosshair's axis labels read as the cursor table does: the distance in the
+// display unit with its decimals, the level with 3 decimals.
+function pointerDistanceText({ value }: { value: unknown }): string {
+  return formatDistance(typeof value === 'number' ? value : null)
+}
+
+function pointerLevelText({ value }: { value: unknown }): string {
+  return formatFixed(typeof value === 'number' ? value : null, 3)
+}
+
+function tooltipLevelText(levelUnit: string): (value: unknown) => string {
+  return (value) => `${pointerLevelText({ value })} ${levelUnit}`
+}
+
+// The sliders sit 7 px from the chart's edges and are 30 px thick. The distance axis's name
+// goes under its tick labels, in the band the grid's bottom margin leaves above the slider;
+// at the axis's end it would lie under the level slider.
+const gridBottom = 90
+const distanceNameGap = 24
+
 export function chartOption(): EChartsCoreOption {
   const files = useFilesStore()
   const paths = viewedFiles()
@@ -108,6 +130,7 @@ export function chartOption(): EChartsCoreOption {
   void files.useThousandsSeparator
   const comparing = files.isComparing
   const several = paths.length > 1
+  const levelUnit = files.unitDbm ? 'dBm' : 'dB'
   const cursors = files.currentCursors
   const current: TraceDecorations = {
     lines: [
@@ -128,7 +151,7 @@ export function chartOption(): EChartsCoreOption {
 
   return {
     legend: { show: several, type: 'scroll', top: 0, left: 0, right: 90 },
-    tooltip: { trigger: 'axis', axisPointer: { type: 'cross' } },
+    tooltip: { trigger: 'axis', axisPointer: { type: 'cross' }, valueFormatter: tooltipLevelText(levelUnit) },
     toolbox: {
       feature: {
         dataZoom: { title: { zoom: 'Box zoom', back: 'Undo zoom' } },
@@ -141,20 +164,24 @@ export function chartOption(): EChartsCoreOption {
       { id: 'dataZoomX', type: 'slider', xAxisIndex: [0], filterMode: 'filter' },
       { id: 'dataZoomY', type: 'slider', yAxisIndex: [0], filterMode: 'empty' },
     ],
-    grid: { top: several ? 40 : 35, bottom: 65, right: 65 },
+    grid: { top: several ? 40 : 35, bottom: gridBottom, right: 65 },
     xAxis: {
       type: 'value',
       name: `Distance (${unit})`,
+      nameLocation: 'middle',
+      nameGap: distanceNameGap,
       axisLabel: {
         formatter: (metres: number) => formatNumber(convertDistance(metres, unit), 0),
       },
+      axisPointer: { label: { formatter: pointerDistanceText } },
     },
     yAxis: {
       type: 'value',
-      name: files.unitDbm ? 'dBm' : 'dB',
+      name: levelUnit,
       nameLocation: 'middle',
       nameGap: 35,
       nameRotate: 90,
+      axisPointer: { label: { formatter: pointerLevelText } },
     },
     series,
   }
