@@ -1,10 +1,10 @@
-// The report and its exports in the real window: the PNG (1632 px wide, white, with the chart),
-// the PDF paginated on US Letter, the CSV's exact bytes, the saved notice, a failed write shown
-// as an error, a cancelled dialog, and printing, which shows the report instead of the screen
-// view.
+// The report and its exports in the real window: the PNG (1632 px wide, white, with the chart
+// and without the chart's controls), the PDF paginated on US Letter, the CSV's exact bytes, the
+// saved notice, a failed write shown as an error, a cancelled dialog, and printing, which shows
+// the report with its chart instead of the screen view.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { existsSync, readFileSync, statSync } from 'node:fs'
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { inflateSync } from 'node:zlib'
 import { after, before, describe, test } from 'node:test'
@@ -101,6 +101,24 @@ async function failureNotice(driver) {
   )
 }
 
+// Every non-white pixel of the image inside the rectangle [x0, x1) × [y0, y1).
+function inkIn(image, [x0, y0, x1, y1]) {
+  let count = 0
+  for (let y = Math.max(0, y0); y < Math.min(image.height, y1); y++) {
+    for (let x = Math.max(0, x0); x < Math.min(image.width, x1); x++) {
+      if (image.pixel(x, y).some((channel) => channel !== 255)) count++
+    }
+  }
+  return count
+}
+
+// Coloured pixels of every page of a PDF, rendered at 50 dpi.
+function colouredPixelsOfPdf(path) {
+  const dir = tempDir('traceloom-pages-')
+  execFileSync('pdftoppm', ['-png', '-r', '50', path, join(dir, 'page')])
+  return readdirSync(dir).reduce((sum, page) => sum + colouredPixels(decodePng(readFileSync(join(dir, page)))), 0)
+}
+
 // Answers the save dialog with `destination` and presses the export button; resolves once the
 // export has run to its end (the buttons are enabled again).
 async function exportTo(driver, kind, destination) {
@@ -138,8 +156,16 @@ describe('report and exports', () => {
   })
 
   test('PNG: the report at twice its 816 px width, on white, with the chart', async () => {
+    // Keeps every chart image the export puts into the report's chart slot.
+    await driver.executeScript(
+      `window.__chartImages = []
+       const slot = document.querySelector(".report-page .chart-print-mount")
+       window.__chartSlotWatch = new MutationObserver(() => slot.querySelectorAll("img").forEach((image) => window.__chartImages.push(image.src)))
+       window.__chartSlotWatch.observe(slot, { childList: true })`,
+    )
     const destination = join(out, 'Span-report.png')
     await exportTo(driver, 'png', destination)
+    await driver.executeScript('window.__chartSlotWatch.disconnect()')
     assert.equal(await savedNoticePath(driver), destination)
     const image = decodePng(readFileSync(destination))
     assert.equal(image.width, 1632)
@@ -153,6 +179,25 @@ describe('report and exports', () => {
       'const report = document.querySelector(".report-page"); return [report.getAttribute("style") ?? "", report.querySelector(".chart-print-mount").childElementCount, getComputedStyle(report).display]',
     )
     assert.deepEqual(after, ['', 0, 'none'])
+    const chartImages = await driver.executeScript('return window.__chartImages')
+    assert.equal(chartImages.length, 1)
+    writeFileSync(join(out, 'chart-image.png'), Buffer.from(chartImages[0].replace(/^data:image\/png;base64,/, ''), 'base64'))
+  })
+
+  // The chart is drawn at twice its on-screen size. Its zoom sliders lie 7 px inside its right
+  // and bottom edges and are 30 px thick; the toolbox sits at its top right.
+  test("the report's chart image leaves out the toolbox and both zoom sliders", async () => {
+    const image = decodePng(readFileSync(join(out, 'chart-image.png')))
+    const [width, height] = [image.width / 2, image.height / 2]
+    const onScreen = await driver.executeScript('const chart = document.querySelector(".chart-wrap .chart"); return [chart.clientWidth, chart.clientHeight]')
+    assert.deepEqual([width, height], onScreen)
+    const areas = {
+      'level slider': [(width - 40) * 2, 30 * 2, (width - 4) * 2, (height - 40) * 2],
+      'distance slider': [0, (height - 40) * 2, image.width, (height - 4) * 2],
+      toolbox: [(width - 110) * 2, 0, image.width, 30 * 2],
+    }
+    for (const [name, area] of Object.entries(areas)) assert.equal(inkIn(image, area), 0, name)
+    assert.ok(colouredPixels(image) > 2000, 'the trace is drawn')
   })
 
   // The page's Worker for a PDF export: the web view's own, one refused at the start, or one
@@ -282,6 +327,9 @@ describe('report and exports', () => {
     }
     assert.match(pdfInfo(destination).pageSize, /^612 x 792 pts/)
     assert.equal(await driver.executeScript('return window.__reportPrinted'), true, 'beforeprint fired')
+    // The chart is the only coloured part of the report: its trace and event lines.
+    assert.ok(colouredPixelsOfPdf(destination) > 300, `coloured pixels ${colouredPixelsOfPdf(destination)}`)
+    assert.equal(await driver.executeScript('return document.querySelector(".report-page .chart-print-mount").childElementCount'), 0)
   })
 
   test('printing with no file selected leaves out the file list too', async () => {

@@ -1,6 +1,7 @@
 import { mount } from '@vue/test-utils'
-import { describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { NOT_MEASURED } from '../analysis/format'
+import { useAnalysisView } from '../analysis/viewState'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
 import { workspace } from './fixtures'
@@ -44,6 +45,10 @@ function texts(wrapper: Searchable, selector: string): string[] {
 function section(wrapper: ReturnType<typeof mount>, heading: string) {
   return wrapper.findAll('.report-section').find((candidate) => candidate.find('h2').exists() && candidate.find('h2').text() === heading)
 }
+
+afterEach(() => {
+  useAnalysisView().chartRef.value = null
+})
 
 describe('ReportPage', () => {
   it('is absent until the current file has its record', () => {
@@ -165,6 +170,23 @@ describe('ReportPage', () => {
     expect(section(wrapper, 'Annotations')).toBeUndefined()
     expect(texts(wrapper, '.report-kv').length).toBe(3)
     expect(texts(wrapper.findAll('.report-kv')[0], 'td')).toEqual(['—', '—', '—', '—', '—', ''])
+  })
+
+  it('shows the chart image while printing and empties its slot afterwards', async () => {
+    const chart = { getDataURL: vi.fn(() => 'data:image/png;base64,Q0hBUlQ='), getWidth: () => 450, getHeight: () => 300 }
+    useAnalysisView().chartRef.value = chart
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage, { attachTo: document.body })
+    const slot = wrapper.get('.chart-print-mount').element
+
+    window.dispatchEvent(new Event('beforeprint'))
+    const image = slot.querySelector('img')!
+    expect([image.className, image.getAttribute('src'), image.width, image.height]).toEqual(['chart-print-image', 'data:image/png;base64,Q0hBUlQ=', 900, 600])
+    expect(chart.getDataURL).toHaveBeenCalledWith({ pixelRatio: 2, backgroundColor: '#fff', excludeComponents: ['toolbox', 'dataZoom'] })
+
+    window.dispatchEvent(new Event('afterprint'))
+    expect(slot.childElementCount).toBe(0)
+    wrapper.unmount()
   })
 
   it('writes the test setup with its units and the equipment across five columns', () => {

@@ -38,6 +38,11 @@ const withEvents = sorRecord({
 
 let report: ReturnType<typeof mount> | null = null
 
+// The mounted chart as the report reads it: 450 × 300 CSS pixels on screen.
+function chartGiving(dataUrl: string) {
+  return { getDataURL: vi.fn(() => dataUrl), getWidth: () => 450, getHeight: () => 300 }
+}
+
 function openReport(record = sorRecord()) {
   workspace({ [path]: { record } })
   report = mount(ReportPage, { attachTo: document.body })
@@ -66,14 +71,16 @@ afterEach(() => {
 describe('image exports', () => {
   it('renders the report off screen at page width with the chart, then saves bare base64 as PNG', async () => {
     openReport()
-    const getDataURL = vi.fn(() => chartImage)
-    useAnalysisView().chartRef.value = { getDataURL }
+    const chart = chartGiving(chartImage)
+    useAnalysisView().chartRef.value = chart
     await runExport('png')
 
-    expect(getDataURL).toHaveBeenCalledWith({ pixelRatio: 2, backgroundColor: '#fff' })
+    // The toolbox and the zoom sliders mean nothing on paper.
+    expect(chart.getDataURL).toHaveBeenCalledWith({ pixelRatio: 2, backgroundColor: '#fff', excludeComponents: ['toolbox', 'dataZoom'] })
     expect(rendering.seen).toHaveLength(1)
     expect(rendering.seen[0].style).toMatch(/display: block;.*position: fixed;.*left: -99999px;.*top: 0(px)?;.*width: 816px;.*background: (#fff|rgb\(255, 255, 255\))/)
-    expect(rendering.seen[0].slot).toContain('class="chart-print-image"')
+    const slot = new DOMParser().parseFromString(rendering.seen[0].slot, 'text/html').querySelector('img')!
+    expect([slot.className, slot.getAttribute('src'), slot.width, slot.height]).toEqual(['chart-print-image', chartImage, 900, 600])
     const html2canvas = (await import('html2canvas')).default
     expect(vi.mocked(html2canvas).mock.calls[0][1]).toEqual({ scale: 2, backgroundColor: '#fff', logging: false, useCORS: true })
 
@@ -100,7 +107,7 @@ describe('image exports', () => {
     openReport()
     rendering.fail = true
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
-    useAnalysisView().chartRef.value = { getDataURL: () => 'data:,' }
+    useAnalysisView().chartRef.value = chartGiving('data:,')
     await runExport('png')
 
     const element = document.querySelector<HTMLElement>('.report-page')!

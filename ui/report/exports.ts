@@ -8,6 +8,7 @@ import { visibleKeyEvents } from '../analysis/format'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import { base64Payload, utf8Base64 } from './base64'
+import { mountChartImage } from './chartImage'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
 import { dismissExportNotice, exportRunning, failedExport, lastSavedPath, refreshOutputTime } from './exportState'
@@ -40,20 +41,6 @@ function placeOffScreen(element: HTMLElement): void {
   })
 }
 
-// Puts the chart's image into the report's slot and waits until it has loaded or failed to:
-// a failed image only leaves the chart out of the report.
-function mountChartImage(slot: HTMLElement, dataUrl: string): Promise<void> {
-  const image = document.createElement('img')
-  image.className = 'chart-print-image'
-  const settled = new Promise<void>((resolve) => {
-    image.onload = () => resolve()
-    image.onerror = () => resolve()
-  })
-  image.src = dataUrl
-  slot.replaceChildren(image)
-  return settled
-}
-
 // The report as a bitmap at twice its CSS size on white; null when there is no report (the
 // current file's record has not arrived). The report's inline style and its chart slot are
 // put back afterwards, also when the rendering fails.
@@ -67,7 +54,7 @@ export async function renderReportImage(): Promise<HTMLCanvasElement | null> {
   const saved = rememberInlineStyle(report)
   try {
     if (chart != null && slot != null) {
-      await mountChartImage(slot, chart.getDataURL({ pixelRatio: 2, backgroundColor: '#fff' }))
+      await mountChartImage(slot, chart)
     }
     placeOffScreen(report)
     const { default: html2canvas } = await import('html2canvas')
