@@ -62,6 +62,8 @@ describe('opening files', () => {
       filters: [{ name: 'Bellcore OTDR SOR File', extensions: ['sor'] }],
     })
     expect(rowNames(wrapper)).toEqual(['b.sor', 'a.sor', 'c.sor'])
+    // A narrow window shortens each name to one line; its tooltip keeps it whole.
+    expect(wrapper.findAll('.file-name').map((name) => name.attributes('title'))).toEqual(['b.sor', 'a.sor', 'c.sor'])
     expect(wrapper.findAll('.file-description').map((line) => line.text())).toEqual([
       '2023-11-14 22:13 · 1310nm',
       '1550.5nm',
