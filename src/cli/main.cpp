@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
   if (mode == "record" && argc == 3) return guarded([&] { return print_record(argv[2]); });
   if (mode == "summary" && argc == 3) return guarded([&] { return print_summary(argv[2]); });
   if (mode == "invoke" && argc == 2) {
-    // A save past the file-size limit must answer with its error, not end the run.
+    // A save past the file-size limit, or into a pipe whose reader has gone,
+    // must answer with its error, not end the run.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     return invoke();
   }
   std::cerr << kUsage;

@@ -51,9 +51,10 @@ class Shell {
       return 1;
     }
     gtk_window_set_default_icon_name(kAppId);
-    // A write past the file-size limit must fail with an error the page sees,
-    // not end the process.
+    // A write past the file-size limit, or into a pipe whose reader has gone,
+    // must fail with an error the page sees, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     g_unix_signal_add(SIGTERM, on_terminate, this);
     g_unix_signal_add(SIGINT, on_terminate, this);
     return g_application_run(G_APPLICATION(app_.get()), argc, argv);

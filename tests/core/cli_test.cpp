@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/trace_store.h"
 #include "tests/core/test_support.h"
 
 namespace traceloom {
@@ -68,9 +69,14 @@ TEST(Cli, RecordPrintsTheDecodedRecord) {
 
 TEST(Cli, RecordAndSummaryFailuresPrintTheFixedText) {
   ScratchFolder folder;
+  const std::string oversized = folder / "oversized.sor";
+  write_file(oversized, "");
+  std::filesystem::resize_file(oversized, traceloom::kMaxTraceFileBytes + 1);
   const std::pair<std::string, std::string> kCases[] = {
       {folder / "missing.sor", "Failed to open provided file\n"},
       {folder.path().string(), "Unable to read file data\n"},
+      {"/dev/zero", "Unable to read file data\n"},
+      {oversized, std::string(traceloom::kTraceTooLarge) + "\n"},
       {corpus_file("rev1_demo_ab.sor"), "Unable to parse OTDR file\n"},
   };
   for (const auto& [path, error] : kCases) {

@@ -207,6 +207,7 @@ TEST_F(Commands, SidecarWithBytesAfterANulIsMalformed) {
 #endif
 #endif
 
+#ifndef TRACELOOM_ADDRESS_SANITIZER
 // The process's address space in bytes, as the kernel counts it for RLIMIT_AS.
 std::size_t address_space_in_use() {
   std::ifstream statm("/proc/self/statm");
@@ -214,6 +215,7 @@ std::size_t address_space_in_use() {
   statm >> pages;
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 TEST_F(Commands, RunningOutOfMemoryIsAnErrorReply) {
 #ifdef TRACELOOM_ADDRESS_SANITIZER
