@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { chartOption, cursorBands, markerLines } from './chart'
-import { openWorkspace, sorRecord, straightTrace } from './testWorkspace'
+import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 

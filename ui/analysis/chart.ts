@@ -2,7 +2,7 @@
 // trace in view, and on the current file's trace its event, marker and cursor lines and the
 // bands between neighbouring cursors.
 import type { EChartsCoreOption } from 'echarts/core'
-import type { Cursor, Marker, SORFile } from '../store/types'
+import type { Cursor, Marker, SORFile } from '../rules/types'
 import { useFilesStore } from '../store/files'
 import {
   convertDistance,
@@ -15,7 +15,7 @@ import {
   traceLabel,
   viewedFiles,
   visibleKeyEvents,
-} from './format'
+} from '../rules/format'
 import { markerLineName } from './markers'
 
 const markerColour = '#d6336c'

@@ -7,11 +7,11 @@ import AnalysisToolbar from './AnalysisToolbar.vue'
 import CompareTable from './CompareTable.vue'
 import CursorCard from './CursorCard.vue'
 import EventTable from './EventTable.vue'
-import Main from './Main.vue'
+import Main from '../page/Main.vue'
 import MarkerForm from './MarkerForm.vue'
 import MarkerList from './MarkerList.vue'
 import TraceChart from './TraceChart.vue'
-import { openWorkspace, savedAnnotations, sorRecord, straightTrace } from './testWorkspace'
+import { openWorkspace, savedAnnotations, sorRecord, straightTrace } from '../store/testWorkspace'
 import { useAnalysisView } from './viewState'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))

@@ -9,8 +9,8 @@ import {
   showTraceDetails,
   type PlacedEvent,
 } from './events'
-import { NOT_MEASURED } from './format'
-import { openWorkspace, sorRecord, straightTrace } from './testWorkspace'
+import { NOT_MEASURED } from '../rules/format'
+import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 

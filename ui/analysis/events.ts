@@ -1,6 +1,6 @@
 // The key events of the single-file view (the "Link Events" table) and of the comparison, where
 // the events of several traces are merged into rows by distance.
-import type { KeyEvent, LastKeyEvent, SORFile } from '../store/types'
+import type { KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
 import { useFilesStore } from '../store/files'
 import {
   describeEventCode,
@@ -12,7 +12,7 @@ import {
   keyEventValue,
   MISSING,
   visibleKeyEvents,
-} from './format'
+} from '../rules/format'
 
 // Events of different traces this close (in metres, whatever the display unit) are one event.
 export const compareTolerance = 10

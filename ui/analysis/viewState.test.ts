@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextInteractionMode, useAnalysisView, type InteractionMode, type PlacingMode } from './viewState'
-import { openWorkspace, savedAnnotations, straightTrace } from './testWorkspace'
+import { openWorkspace, savedAnnotations, straightTrace } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 

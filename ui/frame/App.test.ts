@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import App from './App.vue'
-import { contactAddress } from './buildInfo'
+import { contactAddress } from '../buildInfo'
 
 const writeText = vi.fn<(text: string) => Promise<void>>()
 

@@ -4,7 +4,7 @@ import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke, openDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
-import type { SORFile } from '../store/types'
+import type { SORFile } from '../rules/types'
 import FileList from './FileList.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), openDialog: vi.fn(), errorText: String }))

@@ -1,5 +1,5 @@
-import { acquisitionTimeText, wavelengthText } from '../analysis/format'
-import type { SORFile } from '../store/types'
+import { acquisitionTimeText, wavelengthText } from '../rules/format'
+import type { SORFile } from '../rules/types'
 
 /** The file list's second line: "2024-03-05 14:07 · 1310nm", either part alone, or empty. */
 export function fileDescription(record: SORFile | undefined): string {

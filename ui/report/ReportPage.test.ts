@@ -1,9 +1,9 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { NOT_MEASURED } from '../analysis/format'
+import { NOT_MEASURED } from '../rules/format'
 import { useAnalysisView } from '../analysis/viewState'
 import ReportPage from './ReportPage.vue'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})), saveDialog: vi.fn() }))

@@ -1,10 +1,10 @@
 import { mount } from '@vue/test-utils'
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { NOT_MEASURED } from '../analysis/format'
+import { NOT_MEASURED } from '../rules/format'
 import SummaryCards from './SummaryCards.vue'
 import { endToEndLossText, returnLossText } from './summaryCards'
-import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../store/recordFixtures'
+import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})) }))

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { NOT_MEASURED } from '../analysis/format'
+import { NOT_MEASURED } from '../rules/format'
 import { csvField, eventsCsv } from './csv'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 
 // At group index 1.468, 100000 and 250000 units of 100 ps are 2042.183 m and 5105.457 m.
 const launch = keyEvent({

@@ -6,8 +6,8 @@ import {
   eventDistanceMetres,
   keyEventSlope,
   keyEventValue,
-} from '../analysis/format'
-import type { DistanceUnit, KeyEvent, LastKeyEvent, SORFile } from '../store/types'
+} from '../rules/format'
+import type { DistanceUnit, KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
 
 type CsvField = string | number | null | undefined
 

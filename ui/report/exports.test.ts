@@ -5,7 +5,7 @@ import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
 import { failedExport, lastSavedPath } from './exportState'
 import { revealSavedPath, runExport } from './exports'
-import { lastKeyEvent, sorRecord } from '../store/recordFixtures'
+import { lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn(), errorText: String }))

@@ -4,7 +4,7 @@
 // not written must never look saved. Other failures go to the console.
 import { nextTick } from 'vue'
 import { useAnalysisView } from '../analysis/viewState'
-import { visibleKeyEvents } from '../analysis/format'
+import { visibleKeyEvents } from '../rules/format'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import { base64Payload, utf8Base64 } from './base64'

@@ -1,8 +1,8 @@
 // A store holding decoded records for the report's tests.
 import { createPinia, setActivePinia } from 'pinia'
 import { useFilesStore } from '../store/files'
-import type { Cursor, GraphPoint, Marker, SORFile } from '../store/types'
-import { sorRecord } from '../store/recordFixtures'
+import type { Cursor, GraphPoint, Marker, SORFile } from '../rules/types'
+import { sorRecord } from '../rules/recordFixtures'
 
 export interface WorkspaceFile {
   record?: SORFile

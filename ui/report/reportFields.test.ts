@@ -1,8 +1,8 @@
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { NOT_MEASURED } from '../analysis/format'
+import { NOT_MEASURED } from '../rules/format'
 import { acquiredText, equipmentText, reportFields } from './reportFields'
-import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../store/recordFixtures'
+import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
 
 const berlin = 'Europe/Berlin'
 let zone: typeof Settings.defaultZone

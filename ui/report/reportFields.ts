@@ -1,7 +1,7 @@
 // The report's values, taken from the current file's decoded record in its raw units.
 import type { DateTime } from 'luxon'
-import { acquisitionTimeText, eventDistanceMetres, formatFixed, hasText, keyEventValue, MISSING } from '../analysis/format'
-import type { FixedParametersBlock, SORFile } from '../store/types'
+import { acquisitionTimeText, eventDistanceMetres, formatFixed, hasText, keyEventValue, MISSING } from '../rules/format'
+import type { FixedParametersBlock, SORFile } from '../rules/types'
 
 export interface ReportFields {
   cable: string

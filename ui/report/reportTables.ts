@@ -1,7 +1,7 @@
 // The rows of the report's tables as display texts: cursors, sections and link events of the
 // current file. Figures with a fixed number of decimals are plain; distances follow the
 // grouping setting.
-import type { CursorRow, SectionRow } from '../analysis/cursors'
+import type { CursorRow, SectionRow } from '../rules/cursors'
 import {
   cursorColour,
   describeEventCode,
@@ -14,9 +14,9 @@ import {
   keyEventSlope,
   keyEventValue,
   visibleKeyEvents,
-} from '../analysis/format'
+} from '../rules/format'
 import { useFilesStore } from '../store/files'
-import type { KeyEvent, LastKeyEvent, SORFile } from '../store/types'
+import type { KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
 
 export interface LabelText {
   label: string

@@ -1,8 +1,8 @@
 // The texts of the trace summary cards shown on screen for the current file. Unlike the report,
 // the cards show an empty field as nothing and a zero time stamp as the epoch's start.
 import { DateTime } from 'luxon'
-import { eventDistanceMetres, formatDistance, keyEventValue, MISSING } from '../analysis/format'
-import type { FixedParametersBlock, LastKeyEvent, SORFile } from '../store/types'
+import { eventDistanceMetres, formatDistance, keyEventValue, MISSING } from '../rules/format'
+import type { FixedParametersBlock, LastKeyEvent, SORFile } from '../rules/types'
 
 // Thousandths of a dB in their shortest decimal form: 4321 reads 4.321, 4300 reads 4.3.
 function shortestDb(thousandths: number): string {

@@ -1,4 +1,4 @@
-import type { Cursor, Marker } from './types'
+import type { Cursor, Marker } from '../rules/types'
 
 const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'
 

@@ -3,7 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useFilesStore } from './files'
-import type { Annotations, Cursor, GraphPoint, Marker, SORFile } from './types'
+import type { Annotations, Cursor, GraphPoint, Marker, SORFile } from '../rules/types'
 
 vi.mock('../bridge', () => ({
   invoke: vi.fn(),

@@ -3,7 +3,7 @@ import { computed, markRaw, ref } from 'vue'
 import { errorText, invoke } from '../bridge'
 import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
-import type { Annotations, Cursor, DistanceUnit, Marker, OtdrDataSummary, SORFile } from './types'
+import type { Annotations, Cursor, DistanceUnit, Marker, OtdrDataSummary, SORFile } from '../rules/types'
 
 export const DEFAULT_LOSS_THRESHOLD_DB = 0.05
 export const DEFAULT_REFLECTANCE_THRESHOLD_DB = -65

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { findDuplicate, traceFingerprint } from './fingerprint'
-import type { GraphPoint } from './types'
+import type { GraphPoint } from '../rules/types'
 
 const graphOf = (levels: number[]): GraphPoint[] => levels.map((level, i) => [i * 2.5, level])
 

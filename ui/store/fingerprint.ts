@@ -1,4 +1,4 @@
-import type { OtdrDataSummary } from './types'
+import type { OtdrDataSummary } from '../rules/types'
 
 const FNV_OFFSET_BASIS = 0x811c9dc5
 const FNV_PRIME = 0x01000193

@@ -12,7 +12,7 @@ import type {
   KeyEvent,
   LastKeyEvent,
   SORFile,
-} from '../store/types'
+} from './types'
 
 export const SPEED_OF_LIGHT_M_PER_S = 299792458
 /** Shown for a missing or non-finite value. */

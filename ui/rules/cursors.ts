@@ -1,7 +1,7 @@
 // Cursor and section rows: the current file's cursors in distance order with the level of every
 // trace in view beneath each, and the sections between neighbouring cursors. Shared by the
 // cursor card and the printed report.
-import type { Cursor } from '../store/types'
+import type { Cursor } from './types'
 import { useFilesStore } from '../store/files'
 import { displayGraph, interpolateLevel, viewedFiles } from './format'
 

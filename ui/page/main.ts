@@ -3,10 +3,10 @@ import '../styles/app.css'
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import VChart from 'vue-echarts'
-import App from './App.vue'
-import { registerChartFeatures } from './chartFeatures'
+import App from '../frame/App.vue'
+import { registerChartFeatures } from '../frame/chartFeatures'
 import { createAppRouter } from './router'
-import { installTestHook } from './testHook'
+import { installTestHook } from '../frame/testHook'
 import { useFilesStore } from '../store/files'
 
 registerChartFeatures()

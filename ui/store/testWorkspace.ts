@@ -5,7 +5,7 @@ import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
-import { useFilesStore } from '../store/files'
+import { useFilesStore } from './files'
 import {
   fixedParameters,
   generalParameters,
@@ -13,8 +13,8 @@ import {
   lastKeyEvent,
   sorRecord as plainSorRecord,
   supplierParameters,
-} from '../store/recordFixtures'
-import type { Annotations, Cursor, GraphPoint, KeyEvent, Marker, SORFile } from '../store/types'
+} from '../rules/recordFixtures'
+import type { Annotations, Cursor, GraphPoint, KeyEvent, Marker, SORFile } from '../rules/types'
 
 // With a group index of 1.0 light covers 299792458 m/s, so travel times invert exactly enough.
 const groupIndexOne = 100000

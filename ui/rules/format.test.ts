@@ -2,8 +2,8 @@ import { Settings } from 'luxon'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { useFilesStore } from '../store/files'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../store/recordFixtures'
-import type { DistanceUnit, GraphPoint, KeyEvent, SORFile } from '../store/types'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from './recordFixtures'
+import type { DistanceUnit, GraphPoint, KeyEvent, SORFile } from './types'
 import {
   attenuationUnitLabel,
   baseName,

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { cursorIndexByLabel, cursorRows, sectionRows, type CursorRow } from './cursors'
-import { openWorkspace, straightTrace } from './testWorkspace'
+import { openWorkspace, straightTrace } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
