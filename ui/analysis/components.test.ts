@@ -7,7 +7,6 @@ import AnalysisToolbar from './AnalysisToolbar.vue'
 import CompareTable from './CompareTable.vue'
 import CursorCard from './CursorCard.vue'
 import EventTable from './EventTable.vue'
-import Main from '../page/Main.vue'
 import MarkerForm from './MarkerForm.vue'
 import MarkerList from './MarkerList.vue'
 import TraceChart from './TraceChart.vue'
@@ -287,49 +286,5 @@ describe('CompareTable', () => {
       ['900.0', '0.200 / -50.00', '0.200 / -50.00'],
     ])
     expect(wrapper.findAll('td.table-warning').map((cell) => cell.text())).toEqual(['—'])
-  })
-})
-
-describe('Main', () => {
-  const shallow = { global: { stubs: { 'v-chart': true, ReportPage: true, SummaryCards: true, ExportButtons: true } } }
-
-  async function twoFiles() {
-    return openWorkspace({
-      '/x/one.sor': { record: sorRecord({ events: [{ at: 0 }] }), graph: falling },
-      '/x/two.sor': { record: sorRecord({ events: [{ at: 5 }] }), graph: falling },
-    })
-  }
-
-  it('shows only the empty state with nothing selected', async () => {
-    await twoFiles()
-    const wrapper = mount(Main, shallow)
-    expect(wrapper.text()).toBe('No file selectedOpen or select a file to get started.')
-  })
-
-  it('shows the link events for one file and the comparison for several, never both', async () => {
-    const files = await twoFiles()
-    files.setCurrentFile('/x/one.sor')
-    const wrapper = mount(Main, shallow)
-    expect(wrapper.find('.analysis-heading').text()).toBe('one.sor')
-    expect([wrapper.find('.link-events').exists(), wrapper.find('.event-comparison').exists()]).toEqual([true, false])
-    files.toggleCompare('/x/one.sor')
-    files.toggleCompare('/x/two.sor')
-    await wrapper.vm.$nextTick()
-    expect(wrapper.find('.analysis-heading').text()).toBe('Comparing 2 traces')
-    expect([wrapper.find('.link-events').exists(), wrapper.find('.event-comparison').exists()]).toEqual([false, true])
-  })
-
-  it('discards the pending marker when another file is selected', async () => {
-    const files = await twoFiles()
-    files.setCurrentFile('/x/one.sor')
-    const wrapper = mount(Main, shallow)
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 100, tag: 'typed', note: '' }
-    await wrapper.vm.$nextTick()
-    expect(wrapper.find('.marker-form').exists()).toBe(true)
-    files.setCurrentFile('/x/two.sor')
-    await wrapper.vm.$nextTick()
-    expect(wrapper.find('.marker-form').exists()).toBe(false)
-    expect(view.interactionMode.value).toBe('none')
   })
 })

@@ -1,7 +1,8 @@
-// State of the analysis view shared by its components and the report: the interaction mode,
-// the pending marker and the mounted chart, with the view actions that change them.
-import { ref, type Ref } from 'vue'
+// State of the analysis view shared by its components: the interaction mode, the pending
+// marker and the mounted chart, with the view actions that change them.
+import { ref } from 'vue'
 import { useFilesStore } from '../store/files'
+import { mountedChart } from '../store/mountedChart'
 import { placeableDistance } from './chartClick'
 import { markerFromPending, newPendingMarker, type PendingMarker } from './markers'
 
@@ -10,9 +11,6 @@ export type PlacingMode = Exclude<InteractionMode, 'none'>
 
 const interactionMode = ref<InteractionMode>('none')
 const pendingMarker = ref<PendingMarker | null>(null)
-// The mounted vue-echarts component: it exposes the chart instance's methods (dispatchAction,
-// getDataURL, resize, ...), and its `chart` getter is the instance itself.
-const chartRef: Ref<any | null> = ref(null)
 
 // Pressing the button of the mode already on switches it off; any other press switches to it.
 export function nextInteractionMode(current: InteractionMode, pressed: PlacingMode): InteractionMode {
@@ -38,7 +36,7 @@ function handleChartDistance(metres: number): void {
 // Runs in the capture phase, before the chart sees the click; the chart still gets it after.
 function onChartClick(event: MouseEvent): void {
   if (interactionMode.value === 'none') return
-  const chart = chartRef.value?.chart
+  const chart = mountedChart.value?.chart
   const root: unknown = chart?.getDom()
   if (chart == null || !(root instanceof Element)) return
   const metres = placeableDistance(chart, root, event)
@@ -47,7 +45,7 @@ function onChartClick(event: MouseEvent): void {
 
 function fitTraces(): void {
   try {
-    chartRef.value?.dispatchAction({ type: 'restore' })
+    mountedChart.value?.dispatchAction({ type: 'restore' })
   } catch {
     // A chart that is being replaced may refuse the action; the next rebuild shows full zoom anyway.
   }
@@ -79,7 +77,7 @@ export function useAnalysisView() {
   return {
     interactionMode,
     pendingMarker,
-    chartRef,
+    chartRef: mountedChart,
     toggleInteractionMode,
     handleChartDistance,
     onChartClick,

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { NOT_MEASURED } from '../rules/format'
-import { useAnalysisView } from '../analysis/viewState'
+import { mountedChart } from '../store/mountedChart'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
@@ -47,7 +47,7 @@ function section(wrapper: ReturnType<typeof mount>, heading: string) {
 }
 
 afterEach(() => {
-  useAnalysisView().chartRef.value = null
+  mountedChart.value = null
 })
 
 describe('ReportPage', () => {
@@ -174,7 +174,7 @@ describe('ReportPage', () => {
 
   it('shows the chart image while printing and empties its slot afterwards', async () => {
     const chart = { getDataURL: vi.fn(() => 'data:image/png;base64,Q0hBUlQ='), getWidth: () => 450, getHeight: () => 300 }
-    useAnalysisView().chartRef.value = chart
+    mountedChart.value = chart
     workspace({ '/t/Span7.sor': { record } })
     const wrapper = mount(ReportPage, { attachTo: document.body })
     const slot = wrapper.get('.chart-print-mount').element

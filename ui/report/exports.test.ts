@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { useAnalysisView } from '../analysis/viewState'
+import { mountedChart } from '../store/mountedChart'
 import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
 import { failedExport, lastSavedPath } from './exportState'
@@ -60,7 +60,7 @@ beforeEach(() => {
   failedExport.value = null
   vi.mocked(invoke).mockResolvedValue(null)
   vi.mocked(saveDialog).mockResolvedValue('/out/report.png')
-  useAnalysisView().chartRef.value = null
+  mountedChart.value = null
 })
 
 afterEach(() => {
@@ -72,7 +72,7 @@ describe('image exports', () => {
   it('renders the report off screen at page width with the chart, then saves bare base64 as PNG', async () => {
     openReport()
     const chart = chartGiving(chartImage)
-    useAnalysisView().chartRef.value = chart
+    mountedChart.value = chart
     await runExport('png')
 
     // The toolbox and the zoom sliders mean nothing on paper.
@@ -107,7 +107,7 @@ describe('image exports', () => {
     openReport()
     rendering.fail = true
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
-    useAnalysisView().chartRef.value = chartGiving('data:,')
+    mountedChart.value = chartGiving('data:,')
     await runExport('png')
 
     const element = document.querySelector<HTMLElement>('.report-page')!

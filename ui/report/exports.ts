@@ -3,10 +3,10 @@
 // The notice shows the saved path, or the writer's error when the write fails: a file that was
 // not written must never look saved. Other failures go to the console.
 import { nextTick } from 'vue'
-import { useAnalysisView } from '../analysis/viewState'
 import { visibleKeyEvents } from '../rules/format'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
+import { mountedChart } from '../store/mountedChart'
 import { base64Payload, utf8Base64 } from './base64'
 import { mountChartImage } from './chartImage'
 import { eventsCsv } from './csv'
@@ -50,7 +50,7 @@ export async function renderReportImage(): Promise<HTMLCanvasElement | null> {
   const report = document.querySelector<HTMLElement>('.report-page')
   if (report == null) return null
   const slot = report.querySelector<HTMLElement>('.chart-print-mount')
-  const chart = useAnalysisView().chartRef.value
+  const chart = mountedChart.value
   const saved = rememberInlineStyle(report)
   try {
     if (chart != null && slot != null) {

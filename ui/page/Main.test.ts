@@ -1,0 +1,63 @@
+// The analysis view as the page composes it: what it shows for nothing selected, one file and
+// several compared.
+import { mount } from '@vue/test-utils'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { useAnalysisView } from '../analysis/viewState'
+import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
+import Main from './Main.vue'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn() }))
+
+const view = useAnalysisView()
+afterEach(() => {
+  view.interactionMode.value = 'none'
+  view.pendingMarker.value = null
+  view.chartRef.value = null
+})
+
+// Falls 2.5 dB over 10 km from -1 dB.
+const falling = straightTrace(10000, -1, 0.25)
+
+describe('Main', () => {
+  const shallow = { global: { stubs: { 'v-chart': true, ReportPage: true, SummaryCards: true, ExportButtons: true } } }
+
+  async function twoFiles() {
+    return openWorkspace({
+      '/x/one.sor': { record: sorRecord({ events: [{ at: 0 }] }), graph: falling },
+      '/x/two.sor': { record: sorRecord({ events: [{ at: 5 }] }), graph: falling },
+    })
+  }
+
+  it('shows only the empty state with nothing selected', async () => {
+    await twoFiles()
+    const wrapper = mount(Main, shallow)
+    expect(wrapper.text()).toBe('No file selectedOpen or select a file to get started.')
+  })
+
+  it('shows the link events for one file and the comparison for several, never both', async () => {
+    const files = await twoFiles()
+    files.setCurrentFile('/x/one.sor')
+    const wrapper = mount(Main, shallow)
+    expect(wrapper.find('.analysis-heading').text()).toBe('one.sor')
+    expect([wrapper.find('.link-events').exists(), wrapper.find('.event-comparison').exists()]).toEqual([true, false])
+    files.toggleCompare('/x/one.sor')
+    files.toggleCompare('/x/two.sor')
+    await wrapper.vm.$nextTick()
+    expect(wrapper.find('.analysis-heading').text()).toBe('Comparing 2 traces')
+    expect([wrapper.find('.link-events').exists(), wrapper.find('.event-comparison').exists()]).toEqual([false, true])
+  })
+
+  it('discards the pending marker when another file is selected', async () => {
+    const files = await twoFiles()
+    files.setCurrentFile('/x/one.sor')
+    const wrapper = mount(Main, shallow)
+    view.interactionMode.value = 'marker'
+    view.pendingMarker.value = { distance_m: 100, tag: 'typed', note: '' }
+    await wrapper.vm.$nextTick()
+    expect(wrapper.find('.marker-form').exists()).toBe(true)
+    files.setCurrentFile('/x/two.sor')
+    await wrapper.vm.$nextTick()
+    expect(wrapper.find('.marker-form').exists()).toBe(false)
+    expect(view.interactionMode.value).toBe('none')
+  })
+})
