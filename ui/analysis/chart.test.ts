@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from 'vitest'
 import { chartOption, cursorBands, markerLines } from './chart'
-import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
+import { currentChartView } from './chartView'
+import { straightTrace } from '../rules/recordFixtures'
+import { openWorkspace, sorRecord } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -57,12 +59,12 @@ function lineXs(series: any): number[] {
 describe('chartOption with one file', () => {
   it('draws nothing without a file in view', async () => {
     await openWorkspace({ 'a.sor': { record, graph: trace } })
-    expect(chartOption()).toEqual({})
+    expect(chartOption(currentChartView())).toEqual({})
   })
 
   it('lays out one trace without a legend', async () => {
     await singleFile()
-    const option = chartOption() as Option
+    const option = chartOption(currentChartView()) as Option
     expect(option.legend).toEqual({ show: false, type: 'scroll', top: 0, left: 0, right: 90 })
     // The distance axis's name sits under its tick labels, above the distance slider.
     expect(option.grid).toEqual({ top: 35, bottom: 90, right: 65 })
@@ -93,7 +95,7 @@ describe('chartOption with one file', () => {
 
   it('draws event lines at marker location 2, then marker lines, then cursor lines in store order', async () => {
     await singleFile()
-    const [series] = (chartOption() as Option).series
+    const [series] = (chartOption(currentChartView()) as Option).series
     expect(lineXs(series)).toEqual([1010, 4020, 300, 700, 900, 100, 500])
     expect(series.markLine.symbol).toEqual(['none', 'none'])
     expect(series.markLine.label).toEqual({ show: false })
@@ -126,7 +128,7 @@ describe('chartOption with one file', () => {
 
   it('shades the bands between cursors sorted by distance', async () => {
     await singleFile()
-    const [series] = (chartOption() as Option).series
+    const [series] = (chartOption(currentChartView()) as Option).series
     expect(series.markArea).toEqual({
       itemStyle: { color: 'rgba(100, 100, 200, 0.12)' },
       data: [
@@ -139,7 +141,7 @@ describe('chartOption with one file', () => {
   it('leaves out mark lines and areas when there are none', async () => {
     const files = await openWorkspace({ 'a.sor': { record: sorRecord({ noKeyEvents: true }), graph: trace } })
     files.setCurrentFile('a.sor')
-    const [series] = (chartOption() as Option).series
+    const [series] = (chartOption(currentChartView()) as Option).series
     expect(series).not.toHaveProperty('markLine')
     expect(series).not.toHaveProperty('markArea')
   })
@@ -147,7 +149,7 @@ describe('chartOption with one file', () => {
   it('hides event lines below the thresholds but keeps the end of the link', async () => {
     const files = await singleFile()
     files.setLossThreshold(1)
-    const [series] = (chartOption() as Option).series
+    const [series] = (chartOption(currentChartView()) as Option).series
     expect(lineXs(series).slice(0, 1)).toEqual([4020])
   })
 
@@ -159,7 +161,7 @@ describe('chartOption with one file', () => {
   ] as const)('labels metre ticks in $unit', async ({ unit, tick, name, label }) => {
     const files = await singleFile()
     files.setDistanceUnit(unit)
-    const { xAxis } = chartOption() as Option
+    const { xAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.type).toBe('value')
     expect(xAxis.name).toBe(name)
     expect(xAxis.axisLabel.formatter(tick)).toBe(label)
@@ -168,7 +170,7 @@ describe('chartOption with one file', () => {
   it('follows the grouping switch in tick labels', async () => {
     const files = await singleFile()
     files.setUseThousandsSeparator(false)
-    const { xAxis } = chartOption() as Option
+    const { xAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.axisLabel.formatter(2000)).toBe('2000')
   })
 
@@ -176,7 +178,7 @@ describe('chartOption with one file', () => {
     const files = await singleFile()
     files.setUnitDbm(true)
     files.setLaunchPower('a.sor', 5)
-    const option = chartOption() as Option
+    const option = chartOption(currentChartView()) as Option
     expect(option.yAxis.name).toBe('dBm')
     expect(option.series[0].data[0]).toEqual([0, 5])
     expect(option.tooltip.valueFormatter(5)).toBe('5.000 dBm')
@@ -191,7 +193,7 @@ describe('chartOption with one file', () => {
   ] as const)('points at distances in $unit and levels with 3 decimals', async ({ unit, metres, distance }) => {
     const files = await singleFile()
     files.setDistanceUnit(unit)
-    const { tooltip, xAxis, yAxis } = chartOption() as Option
+    const { tooltip, xAxis, yAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.axisPointer.label.formatter({ value: metres })).toBe(distance)
     expect(yAxis.axisPointer.label.formatter({ value: 19.468027210884355 })).toBe('19.468')
     expect(tooltip.valueFormatter(19.468027210884355)).toBe('19.468 dB')
@@ -202,7 +204,7 @@ describe('chartOption with one file', () => {
 describe('chartOption while comparing', () => {
   it('shows the legend, draws the current trace wider and decorates only it, without event lines', async () => {
     await comparing()
-    const option = chartOption() as Option
+    const option = chartOption(currentChartView()) as Option
     expect(option.legend.show).toBe(true)
     expect(option.grid.top).toBe(40)
     expect(option.series.map((s: any) => s.lineStyle.width)).toEqual([1, 2])
@@ -214,7 +216,7 @@ describe('chartOption while comparing', () => {
   it('counts hidden traces for the legend and margin but draws only the others', async () => {
     const files = await comparing()
     files.toggleTraceHidden('a.sor')
-    const option = chartOption() as Option
+    const option = chartOption(currentChartView()) as Option
     expect(option.legend.show).toBe(true)
     expect(option.grid.top).toBe(40)
     expect(option.series).toHaveLength(1)
@@ -223,7 +225,7 @@ describe('chartOption while comparing', () => {
 
   it('decorates no trace when the current file is not compared', async () => {
     await comparing('d.sor')
-    const option = chartOption() as Option
+    const option = chartOption(currentChartView()) as Option
     expect(option.series.every((s: any) => s.markLine == null && s.markArea == null)).toBe(true)
   })
 })

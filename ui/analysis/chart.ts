@@ -1,21 +1,13 @@
-// The trace chart's option, rebuilt whole from the store on every change: one line series per
-// trace in view, and on the current file's trace its event, marker and cursor lines and the
-// bands between neighbouring cursors.
+// The trace chart's option, rebuilt whole on every change from what the chart shows: one line
+// series per trace in view, and on the current file's trace its event, marker and cursor lines
+// and the bands between neighbouring cursors.
 import type { EChartsCoreOption } from 'echarts/core'
-import type { Cursor, Marker, SORFile } from '../rules/types'
-import { useFilesStore } from '../store/files'
-import {
-  convertDistance,
-  cursorColour,
-  displayGraph,
-  eventDistanceMetres,
-  formatDistance,
-  formatFixed,
-  formatNumber,
-  traceLabel,
-  viewedFiles,
-  visibleKeyEvents,
-} from '../rules/format'
+import type { LinkEvent } from '../rules/linkEvents'
+import type { ViewSettings } from '../rules/settings'
+import { formatDistance, formatFixed, formatNumber } from '../rules/text'
+import { cursorColour } from '../rules/traces'
+import type { Cursor, GraphPoint, Marker } from '../rules/types'
+import { convertDistance } from '../rules/units'
 import { markerLineName } from './markers'
 
 const markerColour = '#d6336c'
@@ -38,12 +30,8 @@ export type Band = [{ xAxis: number }, { xAxis: number }]
 
 // Event lines stand at each event's marker location 2, the instrument's own event mark; the
 // event table uses the propagation time, so the two need not coincide.
-export function eventLines(record: SORFile | null | undefined): MarkLineItem[] {
-  const keyEvents = record?.key_events
-  if (record == null || keyEvents == null) return []
-  return [...visibleKeyEvents(record), keyEvents.last_key_event].map((event) => ({
-    xAxis: eventDistanceMetres(record, event.marker_location_2),
-  }))
+export function eventLines(events: readonly LinkEvent[]): MarkLineItem[] {
+  return events.map((event) => ({ xAxis: event.markDistance_m }))
 }
 
 export function markerLines(markers: readonly Marker[]): MarkLineItem[] {
@@ -80,15 +68,36 @@ interface TraceDecorations {
   bands: Band[]
 }
 
-function traceSeries(path: string, isCurrent: boolean, decorations: TraceDecorations) {
+/** A trace the chart draws: its legend name and its levels as plotted. */
+export interface ChartTrace {
+  label: string
+  graph: GraphPoint[]
+  isCurrent: boolean
+}
+
+/** Everything the chart shows. */
+export interface ChartView {
+  settings: ViewSettings
+  /** The files in view, hidden ones and ones still loading included: the legend counts them. */
+  viewedCount: number
+  /** The traces drawn, in view order. */
+  traces: ChartTrace[]
+  comparing: boolean
+  /** The current file's link events, its markers and its cursors. */
+  events: LinkEvent[]
+  markers: Marker[]
+  cursors: Cursor[]
+}
+
+function traceSeries(trace: ChartTrace, decorations: TraceDecorations) {
   return {
-    name: traceLabel(path),
+    name: trace.label,
     type: 'line' as const,
-    data: displayGraph(path),
+    data: trace.graph,
     symbol: 'none',
     smooth: false,
     sampling: 'lttb' as const,
-    lineStyle: { width: isCurrent ? 2 : 1 },
+    lineStyle: { width: trace.isCurrent ? 2 : 1 },
     ...(decorations.lines.length > 0 && {
       markLine: { symbol: ['none', 'none'], label: { show: false }, data: decorations.lines },
     }),
@@ -101,8 +110,8 @@ function traceSeries(path: string, isCurrent: boolean, decorations: TraceDecorat
 
 // The tooltip and the crosshair's axis labels read as the cursor table does: the distance in the
 // display unit with its decimals, the level with 3 decimals.
-function pointerDistanceText({ value }: { value: unknown }): string {
-  return formatDistance(typeof value === 'number' ? value : null)
+function pointerDistanceText(settings: ViewSettings): (pointer: { value: unknown }) => string {
+  return ({ value }) => formatDistance(settings, typeof value === 'number' ? value : null)
 }
 
 function pointerLevelText({ value }: { value: unknown }): string {
@@ -119,35 +128,24 @@ function tooltipLevelText(levelUnit: string): (value: unknown) => string {
 const gridBottom = 90
 const distanceNameGap = 24
 
-export function chartOption(): EChartsCoreOption {
-  const files = useFilesStore()
-  const paths = viewedFiles()
-  if (paths.length === 0) return {}
+export function chartOption(view: ChartView): EChartsCoreOption {
+  if (view.viewedCount === 0) return {}
 
-  const unit = files.distanceUnit
-  // The tick formatter runs later inside the chart, out of sight of whoever tracks what this
-  // function reads; reading the grouping switch here makes a change of it rebuild the option.
-  void files.useThousandsSeparator
-  const comparing = files.isComparing
-  const several = paths.length > 1
-  const levelUnit = files.unitDbm ? 'dBm' : 'dB'
-  const cursors = files.currentCursors
+  const { settings } = view
+  const unit = settings.distanceUnit
+  const several = view.viewedCount > 1
+  const levelUnit = settings.unitDbm ? 'dBm' : 'dB'
   const current: TraceDecorations = {
     lines: [
-      ...(comparing ? [] : eventLines(files.currentData)),
-      ...markerLines(files.currentMarkers),
-      ...cursorLines(cursors),
+      ...(view.comparing ? [] : eventLines(view.events)),
+      ...markerLines(view.markers),
+      ...cursorLines(view.cursors),
     ],
-    bands: cursorBands(cursors),
+    bands: cursorBands(view.cursors),
   }
   const bare: TraceDecorations = { lines: [], bands: [] }
 
-  const series = paths
-    .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.get(path)?.graph != null)
-    .map((path) => {
-      const isCurrent = path === files.currentFile
-      return traceSeries(path, isCurrent, isCurrent ? current : bare)
-    })
+  const series = view.traces.map((trace) => traceSeries(trace, trace.isCurrent ? current : bare))
 
   return {
     legend: { show: several, type: 'scroll', top: 0, left: 0, right: 90 },
@@ -171,9 +169,9 @@ export function chartOption(): EChartsCoreOption {
       nameLocation: 'middle',
       nameGap: distanceNameGap,
       axisLabel: {
-        formatter: (metres: number) => formatNumber(convertDistance(metres, unit), 0),
+        formatter: (metres: number) => formatNumber(settings, convertDistance(metres, unit), 0),
       },
-      axisPointer: { label: { formatter: pointerDistanceText } },
+      axisPointer: { label: { formatter: pointerDistanceText(settings) } },
     },
     yAxis: {
       type: 'value',

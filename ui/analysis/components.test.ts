@@ -10,7 +10,8 @@ import EventTable from './EventTable.vue'
 import MarkerForm from './MarkerForm.vue'
 import MarkerList from './MarkerList.vue'
 import TraceChart from './TraceChart.vue'
-import { openWorkspace, savedAnnotations, sorRecord, straightTrace } from '../store/testWorkspace'
+import { straightTrace } from '../rules/recordFixtures'
+import { openWorkspace, savedAnnotations, sorRecord } from '../store/testWorkspace'
 import { useAnalysisView } from './viewState'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))

@@ -6,17 +6,18 @@ import {
   linkEventCounts,
   linkEventCountsNote,
   linkEventRows,
-  showTraceDetails,
   type PlacedEvent,
 } from './events'
-import { NOT_MEASURED } from '../rules/format'
-import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
+import { defaultViewSettings } from '../rules/settings'
+import { NOT_MEASURED } from '../rules/events'
+import { straightTrace } from '../rules/recordFixtures'
+import { openWorkspace, sorRecord } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
-const splice = { event_loss: 123, event_reflectance: -45670 }
+const splice = { loss: 0.123, reflectance: -45.67 }
 
-function placed(path: string, distance_m: number, event_loss = 0): PlacedEvent {
+function placed(path: string, distance_m: number, event_loss = 0): PlacedEvent<{ event_loss: number; event_reflectance: number }> {
   return { path, distance_m, event: { event_loss, event_reflectance: 0 } }
 }
 
@@ -74,7 +75,7 @@ describe('link events heading', () => {
   })
 
   it('has no counts for a record without key events', () => {
-    expect(linkEventCounts(sorRecord({ noKeyEvents: true }))).toBeNull()
+    expect(linkEventCounts(defaultViewSettings(), sorRecord({ noKeyEvents: true }))).toBeNull()
   })
 })
 
@@ -89,29 +90,29 @@ describe('link event rows', () => {
   })
 
   it('shows the events passing the thresholds, then the end of the link', async () => {
-    await openWorkspace({ 'a.sor': { record } })
-    expect(linkEventRows(record)).toEqual([
+    const files = await openWorkspace({ 'a.sor': { record } })
+    expect(linkEventRows(files.viewSettings, record)).toEqual([
       { key: '1', distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500' },
       { key: '3', distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300' },
       { key: 'end-of-link', distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010' },
     ])
-    expect(linkEventCounts(record)).toEqual({ shown: 2, hidden: 1 })
+    expect(linkEventCounts(files.viewSettings, record)).toEqual({ shown: 2, hidden: 1 })
   })
 
   it('keeps the end-of-link row under any threshold and loses the launch badge with its event', async () => {
     const files = await openWorkspace({ 'a.sor': { record } })
     files.setLossThreshold(5)
     files.setReflectanceThreshold(-10)
-    expect(linkEventRows(record).map((row) => [row.key, row.launch])).toEqual([['end-of-link', false]])
-    expect(linkEventCounts(record)).toEqual({ shown: 0, hidden: 3 })
+    expect(linkEventRows(files.viewSettings, record).map((row) => [row.key, row.launch])).toEqual([['end-of-link', false]])
+    expect(linkEventCounts(files.viewSettings, record)).toEqual({ shown: 0, hidden: 3 })
   })
 
   it('shows the em dash for a reflectance the instrument did not measure', async () => {
     const unmeasured = sorRecord({ events: [{ at: 1000, lossDb: 0.2 }], end: { at: 5000 } })
     unmeasured.key_events!.key_events[0].event_reflectance = NOT_MEASURED
     unmeasured.key_events!.last_key_event.event_reflectance = NOT_MEASURED
-    await openWorkspace({ 'a.sor': { record: unmeasured } })
-    expect(linkEventRows(unmeasured).map((row) => [row.loss, row.reflectance])).toEqual([
+    const files = await openWorkspace({ 'a.sor': { record: unmeasured } })
+    expect(linkEventRows(files.viewSettings, unmeasured).map((row) => [row.loss, row.reflectance])).toEqual([
       ['0.200', '—'],
       ['0.200', '—'],
     ])
@@ -120,28 +121,7 @@ describe('link event rows', () => {
   it('writes distances with two decimals in every unit', async () => {
     const files = await openWorkspace({ 'a.sor': { record } })
     files.setDistanceUnit('km')
-    expect(linkEventRows(record)[2].distance).toBe('5.00')
-  })
-})
-
-describe('showTraceDetails', () => {
-  it.each([
-    { name: 'complete record', select: 'a.sor', compare: [], shown: true },
-    { name: 'no current file', select: null, compare: [], shown: false },
-    { name: 'record without general parameters', select: 'bare.sor', compare: [], shown: false },
-    { name: 'record without key events', select: 'none.sor', compare: [], shown: false },
-    { name: 'comparing', select: 'a.sor', compare: ['a.sor', 'b.sor'], shown: false },
-    { name: 'one ticked file is no comparison', select: 'a.sor', compare: ['b.sor'], shown: true },
-  ])('$name', async ({ select, compare, shown }) => {
-    const files = await openWorkspace({
-      'a.sor': { record: sorRecord() },
-      'b.sor': { record: sorRecord() },
-      'bare.sor': { record: sorRecord({ noGeneralParameters: true }) },
-      'none.sor': { record: sorRecord({ noKeyEvents: true }) },
-    })
-    if (select) files.setCurrentFile(select)
-    for (const path of compare) files.toggleCompare(path)
-    expect(showTraceDetails()).toBe(shown)
+    expect(linkEventRows(files.viewSettings, record)[2].distance).toBe('5.00')
   })
 })
 
@@ -154,7 +134,7 @@ describe('eventComparisonRows', () => {
     files.toggleCompare('t2.sor')
     files.toggleCompare('t1.sor')
     files.toggleCompare('later.sor')
-    const rows = eventComparisonRows()
+    const rows = eventComparisonRows(files.viewSettings, [...files.selectedForCompare], files.files)
     expect(rows.map((row) => Math.round(row.distance_m))).toEqual([0, 16, 3000])
     expect([...rows[0].perFile.keys()]).toEqual(['t2.sor', 't1.sor', 'later.sor'])
     expect(rows.map((row) => [...row.perFile.values()].map((event) => event != null))).toEqual([
@@ -168,7 +148,7 @@ describe('eventComparisonRows', () => {
 describe('comparedEventText', () => {
   it.each([
     { event: splice, text: '0.123 / -45.67' },
-    { event: { event_loss: 123, event_reflectance: NOT_MEASURED }, text: '0.123 / —' },
+    { event: { loss: 0.123, reflectance: null }, text: '0.123 / —' },
     { event: null, text: '—' },
   ])('$text', ({ event, text }) => {
     expect(comparedEventText(event)).toBe(text)

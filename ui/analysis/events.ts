@@ -1,34 +1,14 @@
 // The key events of the single-file view (the "Link Events" table) and of the comparison, where
-// the events of several traces are merged into rows by distance.
-import type { KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
-import { useFilesStore } from '../store/files'
-import {
-  describeEventCode,
-  eventDistanceMetres,
-  eventDistances,
-  formatDistanceValue,
-  formatFixed,
-  isLaunchEvent,
-  keyEventValue,
-  MISSING,
-  visibleKeyEvents,
-} from '../rules/format'
+// the events of several traces are merged into rows by distance. Both read the link events of
+// the one model.
+import { visibleKeyEvents } from '../rules/events'
+import { linkEvents, type LinkEvent, type LinkEventSettings } from '../rules/linkEvents'
+import type { Thresholds, ViewSettings } from '../rules/settings'
+import { formatDistanceValue, formatFixed, MISSING } from '../rules/text'
+import type { SORFile } from '../rules/types'
 
 // Events of different traces this close (in metres, whatever the display unit) are one event.
 export const compareTolerance = 10
-
-export function showTraceDetails(): boolean {
-  const files = useFilesStore()
-  if (files.isComparing || files.currentFile == null) return false
-  const record = files.files.get(files.currentFile)
-  return (
-    record != null &&
-    record.key_events != null &&
-    record.fixed_parameters != null &&
-    record.general_parameters != null &&
-    record.supplier_parameters != null
-  )
-}
 
 export interface LinkEventCounts {
   shown: number
@@ -36,9 +16,9 @@ export interface LinkEventCounts {
 }
 
 // The end-of-link event is counted in neither figure: it is always shown.
-export function linkEventCounts(record: SORFile): LinkEventCounts | null {
+export function linkEventCounts(thresholds: Thresholds, record: SORFile): LinkEventCounts | null {
   if (record.key_events == null) return null
-  const shown = visibleKeyEvents(record).length
+  const shown = visibleKeyEvents(thresholds, record).length
   return { shown, hidden: record.key_events.key_events.length - shown }
 }
 
@@ -56,71 +36,61 @@ export interface LinkEventRow {
   loss: string
 }
 
-function linkEventRow(record: SORFile, event: KeyEvent | LastKeyEvent, key: string, launch: boolean): LinkEventRow {
-  return {
-    key,
-    distance: formatDistanceValue(eventDistanceMetres(record, event.event_propogation_time), 2),
-    type: describeEventCode(event.event_code),
-    launch,
-    reflectance: formatFixed(keyEventValue(event.event_reflectance), 2),
-    loss: formatFixed(keyEventValue(event.event_loss), 3),
-  }
-}
-
 // The shown events in file order, then the end-of-link event whatever the thresholds.
-export function linkEventRows(record: SORFile): LinkEventRow[] {
-  if (record.key_events == null) return []
-  const rows = visibleKeyEvents(record).map((event) =>
-    linkEventRow(record, event, String(event.event_number), isLaunchEvent(record, event)),
-  )
-  rows.push(linkEventRow(record, record.key_events.last_key_event, 'end-of-link', false))
-  return rows
+export function linkEventRows(settings: ViewSettings, record: SORFile): LinkEventRow[] {
+  return linkEvents(settings, record).map((event) => ({
+    key: event.last ? 'end-of-link' : String(event.number),
+    distance: formatDistanceValue(settings, event.distance_m, 2),
+    type: event.type,
+    launch: event.launch,
+    reflectance: formatFixed(event.reflectance, 2),
+    loss: formatFixed(event.loss, 3),
+  }))
 }
 
-export interface ComparedEvent {
-  event_loss: number
-  event_reflectance: number
-}
-
-export interface EventComparisonRow {
+export interface EventComparisonRow<Event = LinkEvent> {
   distance_m: number
-  perFile: Map<string, ComparedEvent | null>
+  perFile: Map<string, Event | null>
 }
 
-export interface PlacedEvent {
+export interface PlacedEvent<Event = LinkEvent> {
   path: string
   distance_m: number
-  event: ComparedEvent
+  event: Event
 }
 
 // Each group is anchored at its first event, so no group spans more than the tolerance. A second
 // event of one trace inside a group replaces the first in that trace's cell.
-export function groupEventsByDistance(paths: readonly string[], items: readonly PlacedEvent[]): EventComparisonRow[] {
+export function groupEventsByDistance<Event>(
+  paths: readonly string[],
+  items: readonly PlacedEvent<Event>[],
+): EventComparisonRow<Event>[] {
   const sorted = [...items].sort((a, b) => a.distance_m - b.distance_m)
-  const rows: EventComparisonRow[] = []
+  const rows: EventComparisonRow<Event>[] = []
   for (const item of sorted) {
     let group = rows.at(-1)
     if (group == null || Math.abs(item.distance_m - group.distance_m) > compareTolerance) {
       group = { distance_m: item.distance_m, perFile: new Map(paths.map((path) => [path, null])) }
       rows.push(group)
     }
-    group.perFile.set(item.path, { event_loss: item.event.event_loss, event_reflectance: item.event.event_reflectance })
+    group.perFile.set(item.path, item.event)
   }
   return rows
 }
 
-export function eventComparisonRows(): EventComparisonRow[] {
-  const files = useFilesStore()
-  const paths = [...files.selectedForCompare]
-  const items = paths.flatMap((path) => {
-    const record = files.files.get(path)
-    if (record == null) return []
-    return eventDistances(record).map(({ distance_m, event }) => ({ path, distance_m, event }))
-  })
+// The compared files in selection order; one whose record has not arrived keeps its column.
+export function eventComparisonRows(
+  settings: LinkEventSettings,
+  paths: readonly string[],
+  records: ReadonlyMap<string, SORFile>,
+): EventComparisonRow[] {
+  const items = paths.flatMap((path) =>
+    linkEvents(settings, records.get(path)).map((event) => ({ path, distance_m: event.distance_m, event })),
+  )
   return groupEventsByDistance(paths, items)
 }
 
-export function comparedEventText(event: ComparedEvent | null | undefined): string {
+export function comparedEventText(event: Pick<LinkEvent, 'loss' | 'reflectance'> | null | undefined): string {
   if (event == null) return MISSING
-  return `${formatFixed(keyEventValue(event.event_loss), 3)} / ${formatFixed(keyEventValue(event.event_reflectance), 2)}`
+  return `${formatFixed(event.loss, 3)} / ${formatFixed(event.reflectance, 2)}`
 }

@@ -1,7 +1,7 @@
 // Markers as the view builds them: the pending marker behind the new-marker form, the saved
 // marker it becomes, and the texts the list and the chart show for a marker.
 import type { Marker } from '../rules/types'
-import { hasText } from '../rules/format'
+import { hasText } from '../rules/text'
 
 export interface PendingMarker {
   distance_m: number

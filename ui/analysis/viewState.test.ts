@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { nextInteractionMode, useAnalysisView, type InteractionMode, type PlacingMode } from './viewState'
-import { openWorkspace, savedAnnotations, straightTrace } from '../store/testWorkspace'
+import { straightTrace } from '../rules/recordFixtures'
+import { openWorkspace, savedAnnotations } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 

@@ -1,4 +1,4 @@
-import { acquisitionTimeText, wavelengthText } from '../rules/format'
+import { acquisitionTimeText, wavelengthText } from '../rules/text'
 import type { SORFile } from '../rules/types'
 
 /** The file list's second line: "2024-03-05 14:07 · 1310nm", either part alone, or empty. */

@@ -3,7 +3,8 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { useAnalysisView } from '../analysis/viewState'
-import { openWorkspace, sorRecord, straightTrace } from '../store/testWorkspace'
+import { straightTrace } from '../rules/recordFixtures'
+import { openWorkspace, sorRecord } from '../store/testWorkspace'
 import Main from './Main.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))

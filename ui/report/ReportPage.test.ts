@@ -1,6 +1,6 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { NOT_MEASURED } from '../rules/format'
+import { NOT_MEASURED } from '../rules/events'
 import { mountedChart } from '../store/mountedChart'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { NOT_MEASURED } from '../rules/format'
+import { NOT_MEASURED } from '../rules/events'
 import SummaryCards from './SummaryCards.vue'
 import { endToEndLossText, returnLossText } from './summaryCards'
 import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
@@ -93,9 +93,9 @@ describe('SummaryCards', () => {
 
 describe('end-to-end figures', () => {
   it('show the em dash for a figure the instrument did not measure', () => {
-    workspace({ '/t/Span7.sor': { record } })
+    const files = workspace({ '/t/Span7.sor': { record } })
     const last = lastKeyEvent({ end_to_end_loss: NOT_MEASURED, end_to_end_marker_position_2: 100000, optical_return_loss: NOT_MEASURED })
-    expect(endToEndLossText(record, last)).toBe('— dB (0.00 m – 2,042.18 m)')
+    expect(endToEndLossText(files.viewSettings, record, last)).toBe('— dB (0.00 m – 2,042.18 m)')
     expect(returnLossText(last)).toBe('— dB')
   })
 })

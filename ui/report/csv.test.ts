@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { NOT_MEASURED } from '../rules/format'
+import { NOT_MEASURED } from '../rules/events'
+import { defaultViewSettings, type ViewSettings } from '../rules/settings'
 import { csvField, eventsCsv } from './csv'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 
@@ -22,6 +23,12 @@ const end = lastKeyEvent({
 })
 const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [launch], last_key_event: end } })
 
+function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
+  return { ...defaultViewSettings(), ...changes }
+}
+// A reflectance threshold above the launch event's -45.67 dB hides it.
+const launchHidden = settings({ reflectanceThresholdDb: -10 })
+
 describe('csvField', () => {
   it.each([
     { name: 'plain text unchanged', value: 'Found event', expected: 'Found event' },
@@ -38,7 +45,7 @@ describe('csvField', () => {
 
 describe('eventsCsv', () => {
   it('writes the header, the shown events and the last event with an empty slope, ending in a line feed', () => {
-    expect(eventsCsv(record, [launch], 'm')).toBe(
+    expect(eventsCsv(settings(), record)).toBe(
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '1,2042.183,Found event - reflective,0.123,-45.67,0.350\n' +
         '3,5105.457,End of fibre - non-reflective,0.021,-20.00,\n',
@@ -50,13 +57,13 @@ describe('eventsCsv', () => {
     { unit: 'ft', header: 'Distance (ft)', slopeHeader: 'Slope (dB/mi)', distance: '6700.076', slope: '0.563' },
     { unit: 'mi', header: 'Distance (mi)', slopeHeader: 'Slope (dB/mi)', distance: '1.269', slope: '0.563' },
   ] as const)('in $unit distances have 3 decimals and no grouping', ({ unit, header, slopeHeader, distance, slope }) => {
-    const [head, first] = eventsCsv(record, [launch], unit)!.split('\n')
+    const [head, first] = eventsCsv(settings({ distanceUnit: unit }), record)!.split('\n')
     expect(head.split(',')).toEqual(['Event#', header, 'Type', 'Loss (dB)', 'Reflectance (dB)', slopeHeader])
     expect(first.split(',')).toEqual(['1', distance, 'Found event - reflective', '0.123', '-45.67', slope])
   })
 
   it('leaves out events the thresholds hide but always ends with the last event', () => {
-    expect(eventsCsv(record, [], 'm')).toBe(
+    expect(eventsCsv(launchHidden, record)).toBe(
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '3,5105.457,End of fibre - non-reflective,0.021,-20.00,\n',
     )
@@ -64,13 +71,13 @@ describe('eventsCsv', () => {
 
   it('leaves a distance empty when the group index gives none', () => {
     const broken = sorRecord({ ...record, fixed_parameters: fixedParameters({ group_index: 0 }) })
-    expect(eventsCsv(broken, [], 'm')!.split('\n')[1]).toBe('3,,End of fibre - non-reflective,0.021,-20.00,')
+    expect(eventsCsv(launchHidden, broken)!.split('\n')[1]).toBe('3,,End of fibre - non-reflective,0.021,-20.00,')
   })
 
   it('leaves values the instrument did not measure empty', () => {
     const unmeasured = keyEvent({ ...launch, event_code: '0F9999', event_reflectance: NOT_MEASURED, attenuation_coefficient_lead_in_fiber: NOT_MEASURED })
     const last = lastKeyEvent({ ...end, event_loss: NOT_MEASURED, event_reflectance: NOT_MEASURED })
-    const csv = eventsCsv(sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }), [unmeasured], 'm')
+    const csv = eventsCsv(settings(), sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }))
     expect(csv!.split('\n').slice(1)).toEqual([
       '1,2042.183,Found event - non-reflective,0.123,,',
       '3,5105.457,End of fibre - non-reflective,,,',
@@ -79,6 +86,6 @@ describe('eventsCsv', () => {
   })
 
   it('gives nothing for a record without key events', () => {
-    expect(eventsCsv(sorRecord({ key_events: null }), [], 'm')).toBeNull()
+    expect(eventsCsv(settings(), sorRecord({ key_events: null }))).toBeNull()
   })
 })

@@ -1,13 +1,7 @@
 // The link-event table as CSV: a header row, one line per shown event, then the last key event.
-import {
-  attenuationUnitLabel,
-  convertDistance,
-  describeEventCode,
-  eventDistanceMetres,
-  keyEventSlope,
-  keyEventValue,
-} from '../rules/format'
-import type { DistanceUnit, KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
+import { linkEvents, type LinkEventSettings } from '../rules/linkEvents'
+import type { SORFile } from '../rules/types'
+import { attenuationUnitLabel, convertDistance } from '../rules/units'
 
 type CsvField = string | number | null | undefined
 
@@ -27,22 +21,12 @@ function csvLine(fields: CsvField[]): string {
   return fields.map(csvField).join(',')
 }
 
-function eventFields(record: SORFile, event: KeyEvent | LastKeyEvent, unit: DistanceUnit): CsvField[] {
-  const metres = eventDistanceMetres(record, event.event_propogation_time)
-  return [
-    event.event_number,
-    plainFixed(convertDistance(metres, unit), 3),
-    describeEventCode(event.event_code),
-    plainFixed(keyEventValue(event.event_loss), 3),
-    plainFixed(keyEventValue(event.event_reflectance), 2),
-  ]
-}
-
-// The whole CSV text, ending in a line feed; null for a record without key events.
-// `visibleEvents` are the record's events that pass the thresholds, in file order.
-export function eventsCsv(record: SORFile, visibleEvents: KeyEvent[], unit: DistanceUnit): string | null {
-  const keyEvents = record.key_events
-  if (keyEvents == null) return null
+// The whole CSV text, ending in a line feed; null for a record without key events. The last
+// key event has no slope.
+export function eventsCsv(settings: LinkEventSettings, record: SORFile): string | null {
+  const events = linkEvents(settings, record)
+  if (events.length === 0) return null
+  const unit = settings.distanceUnit
   const header = [
     'Event#',
     `Distance (${unit})`,
@@ -53,13 +37,16 @@ export function eventsCsv(record: SORFile, visibleEvents: KeyEvent[], unit: Dist
   ]
   const lines = [
     csvLine(header),
-    ...visibleEvents.map((event) =>
+    ...events.map((event) =>
       csvLine([
-        ...eventFields(record, event, unit),
-        plainFixed(keyEventSlope(event, unit), 3),
+        event.number,
+        plainFixed(convertDistance(event.distance_m, unit), 3),
+        event.type,
+        plainFixed(event.loss, 3),
+        plainFixed(event.reflectance, 2),
+        event.last ? null : plainFixed(event.slope, 3),
       ]),
     ),
-    csvLine([...eventFields(record, keyEvents.last_key_event, unit), null]),
   ]
   return lines.join('\n') + '\n'
 }

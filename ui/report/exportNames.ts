@@ -1,5 +1,5 @@
 // What the save dialog offers for each export: the default file name and the one filter.
-import { baseName } from '../rules/format'
+import { baseName } from '../rules/text'
 import type { DialogFilter } from '../bridge'
 
 export type ExportKind = 'png' | 'pdf' | 'csv'

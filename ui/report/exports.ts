@@ -3,7 +3,6 @@
 // The notice shows the saved path, or the writer's error when the write fails: a file that was
 // not written must never look saved. Other failures go to the console.
 import { nextTick } from 'vue'
-import { visibleKeyEvents } from '../rules/format'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import { mountedChart } from '../store/mountedChart'
@@ -106,7 +105,7 @@ async function exportCsv(path: string): Promise<void> {
   const files = useFilesStore()
   const record = files.files.get(path)
   if (record == null) return
-  const text = eventsCsv(record, visibleKeyEvents(record), files.distanceUnit)
+  const text = eventsCsv(files.viewSettings, record)
   if (text == null) return
   const destination = await chooseDestination(path, 'csv')
   if (destination == null) return

@@ -1,6 +1,6 @@
 import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { NOT_MEASURED } from '../rules/format'
+import { NOT_MEASURED } from '../rules/events'
 import { acquiredText, equipmentText, reportFields } from './reportFields'
 import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
 

@@ -1,6 +1,7 @@
 // The report's values, taken from the current file's decoded record in its raw units.
 import type { DateTime } from 'luxon'
-import { acquisitionTimeText, eventDistanceMetres, formatFixed, hasText, keyEventValue, MISSING } from '../rules/format'
+import { eventDistanceMetres, keyEventValue } from '../rules/events'
+import { acquisitionTimeText, formatFixed, hasText, MISSING } from '../rules/text'
 import type { FixedParametersBlock, SORFile } from '../rules/types'
 
 export interface ReportFields {

@@ -2,21 +2,11 @@
 // current file. Figures with a fixed number of decimals are plain; distances follow the
 // grouping setting.
 import type { CursorRow, SectionRow } from '../rules/cursors'
-import {
-  cursorColour,
-  describeEventCode,
-  eventDistanceMetres,
-  formatAttenuation,
-  formatDistance,
-  formatDistanceValue,
-  formatFixed,
-  isLaunchEvent,
-  keyEventSlope,
-  keyEventValue,
-  visibleKeyEvents,
-} from '../rules/format'
-import { useFilesStore } from '../store/files'
-import type { KeyEvent, LastKeyEvent, SORFile } from '../rules/types'
+import { linkEvents } from '../rules/linkEvents'
+import type { ViewSettings } from '../rules/settings'
+import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed } from '../rules/text'
+import { cursorColour } from '../rules/traces'
+import type { SORFile } from '../rules/types'
 
 export interface LabelText {
   label: string
@@ -52,52 +42,38 @@ function labelText(label: string): LabelText {
 }
 
 // `path` is the report's file: while comparing other files it may have no level in the rows.
-export function reportCursorRows(rows: readonly CursorRow[], path: string): ReportCursorRow[] {
+export function reportCursorRows(settings: ViewSettings, rows: readonly CursorRow[], path: string): ReportCursorRow[] {
   return rows.map((row) => ({
     ...labelText(row.label),
-    distance: formatDistance(row.distance_m),
+    distance: formatDistance(settings, row.distance_m),
     level: formatFixed(row.dbByFile.get(path), 2),
   }))
 }
 
-export function reportSectionRows(sections: readonly SectionRow[], path: string): ReportSectionRow[] {
+export function reportSectionRows(settings: ViewSettings, sections: readonly SectionRow[], path: string): ReportSectionRow[] {
   return sections.map((section, index) => {
     const figures = section.perFile.get(path)
     return {
       key: index,
       from: labelText(section.from.label),
       to: labelText(section.to.label),
-      length: formatDistance(section.dX_km * 1000),
+      length: formatDistance(settings, section.dX_km * 1000),
       levelChange: `${formatFixed(figures?.dY, 2)} dB`,
-      slope: formatAttenuation(figures?.slope),
+      slope: formatAttenuation(settings, figures?.slope),
     }
   })
 }
 
-function eventRow(record: SORFile, event: KeyEvent | LastKeyEvent, key: string, type: string, slope: string): ReportEventRow {
-  return {
-    key,
-    number: event.event_number,
-    distance: formatDistanceValue(eventDistanceMetres(record, event.event_propogation_time), 2),
-    type,
-    loss: formatFixed(keyEventValue(event.event_loss), 3),
-    reflectance: formatFixed(keyEventValue(event.event_reflectance), 2),
-    slope,
-  }
-}
-
 // The events that pass the thresholds, then the last key event, which has no slope and never
 // the launch mark. Empty for a record without key events.
-export function reportEventRows(record: SORFile): ReportEventRow[] {
-  const keyEvents = record.key_events
-  if (keyEvents == null) return []
-  const unit = useFilesStore().distanceUnit
-  const rows = visibleKeyEvents(record).map((event, index) => {
-    const type = describeEventCode(event.event_code) + (isLaunchEvent(record, event) ? ' (launch)' : '')
-    const slope = formatFixed(keyEventSlope(event, unit), 3)
-    return eventRow(record, event, `event-${index}`, type, slope)
-  })
-  const last = keyEvents.last_key_event
-  rows.push(eventRow(record, last, 'last', describeEventCode(last.event_code), ''))
-  return rows
+export function reportEventRows(settings: ViewSettings, record: SORFile): ReportEventRow[] {
+  return linkEvents(settings, record).map((event, index) => ({
+    key: event.last ? 'last' : `event-${index}`,
+    number: event.number,
+    distance: formatDistanceValue(settings, event.distance_m, 2),
+    type: event.type + (event.launch ? ' (launch)' : ''),
+    loss: formatFixed(event.loss, 3),
+    reflectance: formatFixed(event.reflectance, 2),
+    slope: event.last ? '' : formatFixed(event.slope, 3),
+  }))
 }

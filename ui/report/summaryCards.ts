@@ -1,7 +1,9 @@
 // The texts of the trace summary cards shown on screen for the current file. Unlike the report,
 // the cards show an empty field as nothing and a zero time stamp as the epoch's start.
 import { DateTime } from 'luxon'
-import { eventDistanceMetres, formatDistance, keyEventValue, MISSING } from '../rules/format'
+import { eventDistanceMetres, keyEventValue } from '../rules/events'
+import type { DistanceSettings } from '../rules/settings'
+import { formatDistance, MISSING } from '../rules/text'
 import type { FixedParametersBlock, LastKeyEvent, SORFile } from '../rules/types'
 
 // Thousandths of a dB in their shortest decimal form: 4321 reads 4.321, 4300 reads 4.3.
@@ -10,9 +12,9 @@ function shortestDb(thousandths: number): string {
   return db == null ? MISSING : String(db)
 }
 
-export function endToEndLossText(record: SORFile, last: LastKeyEvent): string {
-  const from = formatDistance(eventDistanceMetres(record, last.end_to_end_marker_position_1))
-  const to = formatDistance(eventDistanceMetres(record, last.end_to_end_marker_position_2))
+export function endToEndLossText(settings: DistanceSettings, record: SORFile, last: LastKeyEvent): string {
+  const from = formatDistance(settings, eventDistanceMetres(record, last.end_to_end_marker_position_1))
+  const to = formatDistance(settings, eventDistanceMetres(record, last.end_to_end_marker_position_2))
   return `${shortestDb(last.end_to_end_loss)} dB (${from} – ${to})`
 }
 
@@ -20,8 +22,8 @@ export function returnLossText(last: LastKeyEvent): string {
   return `${shortestDb(last.optical_return_loss)} dB`
 }
 
-export function fibreEndText(record: SORFile, last: LastKeyEvent): string {
-  return formatDistance(eventDistanceMetres(record, last.event_propogation_time))
+export function fibreEndText(settings: DistanceSettings, record: SORFile, last: LastKeyEvent): string {
+  return formatDistance(settings, eventDistanceMetres(record, last.event_propogation_time))
 }
 
 export interface CardLine {
@@ -39,24 +41,24 @@ export function timestampText(stamp: number): string {
   return DateTime.fromSeconds(stamp).toLocaleString(DateTime.DATETIME_FULL)
 }
 
-function basicInformation(record: SORFile, fixed: FixedParametersBlock): CardLine[] {
+function basicInformation(settings: DistanceSettings, record: SORFile, fixed: FixedParametersBlock): CardLine[] {
   return [
     { label: 'Wavelength: ', value: `${fixed.actual_wavelength / 10} nm` },
     { label: 'Pulsewidth: ', value: `${fixed.pulse_widths_used[0] ?? ''} ns` },
-    { label: 'Range: ', value: formatDistance(eventDistanceMetres(record, fixed.acquisition_range)) },
+    { label: 'Range: ', value: formatDistance(settings, eventDistanceMetres(record, fixed.acquisition_range)) },
     { label: 'Averaging Time: ', value: `${fixed.averaging_time} s` },
     { label: 'Timestamp: ', value: timestampText(fixed.date_time_stamp) },
   ]
 }
 
 // The three "Test Parameters" cards; shown only for a record that has every block they read.
-export function parameterCards(record: SORFile): ParameterCard[] {
+export function parameterCards(settings: DistanceSettings, record: SORFile): ParameterCard[] {
   const fixed = record.fixed_parameters
   const general = record.general_parameters
   const supplier = record.supplier_parameters
   if (fixed == null || general == null || supplier == null) return []
   return [
-    { title: 'Basic Information', lines: basicInformation(record, fixed) },
+    { title: 'Basic Information', lines: basicInformation(settings, record, fixed) },
     {
       title: 'Context',
       lines: [

@@ -1,9 +1,8 @@
-// Cursor and section rows: the current file's cursors in distance order with the level of every
-// trace in view beneath each, and the sections between neighbouring cursors. Shared by the
-// cursor card and the printed report.
-import type { Cursor } from './types'
-import { useFilesStore } from '../store/files'
-import { displayGraph, interpolateLevel, viewedFiles } from './format'
+// Cursor and section rows: cursors in distance order with the level of every trace in view
+// beneath each, and the sections between neighbouring cursors. Shared by the cursor card and
+// the printed report.
+import { interpolateLevel } from './traces'
+import type { Cursor, GraphPoint } from './types'
 
 export interface CursorRow {
   label: string
@@ -28,14 +27,12 @@ function byDistance(cursors: readonly Cursor[]): Cursor[] {
   return [...cursors].sort((a, b) => a.distance_m - b.distance_m)
 }
 
-export function cursorRows(): CursorRow[] {
-  const files = useFilesStore()
-  const paths = viewedFiles()
-  const graphs = new Map(paths.map((path) => [path, displayGraph(path)]))
-  return byDistance(files.currentCursors).map((cursor) => ({
+// `graphs` holds the plotted trace of every file in view, in view order.
+export function cursorRows(cursors: readonly Cursor[], graphs: ReadonlyMap<string, readonly GraphPoint[]>): CursorRow[] {
+  return byDistance(cursors).map((cursor) => ({
     label: cursor.label,
     distance_m: cursor.distance_m,
-    dbByFile: new Map(paths.map((path) => [path, interpolateLevel(cursor.distance_m, graphs.get(path))])),
+    dbByFile: new Map([...graphs].map(([path, graph]) => [path, interpolateLevel(cursor.distance_m, graph)])),
   }))
 }
 
@@ -58,6 +55,6 @@ export function sectionRows(rows: readonly CursorRow[]): SectionRow[] {
 
 // The tables are sorted by distance and the store's list is not, so a row finds its cursor by
 // label. Labels past "Z" can repeat; the first cursor bearing the label is the one meant.
-export function cursorIndexByLabel(label: string): number {
-  return useFilesStore().currentCursors.findIndex((cursor) => cursor.label === label)
+export function cursorIndexByLabel(cursors: readonly Cursor[], label: string): number {
+  return cursors.findIndex((cursor) => cursor.label === label)
 }

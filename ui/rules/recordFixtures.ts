@@ -1,8 +1,9 @@
-// Small decoded records for tests: every block present with plain values, each member
-// overridable.
+// Small decoded records and traces for tests: every block present with plain values, each
+// member overridable.
 import type {
   FixedParametersBlock,
   GeneralParametersBlock,
+  GraphPoint,
   KeyEvent,
   LastKeyEvent,
   SORFile,
@@ -122,4 +123,11 @@ export function sorRecord(fields: Partial<SORFile> = {}): SORFile {
     checksum: null,
     ...fields,
   }
+}
+
+// A straight trace from (0 m, startDb) falling by dbPerKm, one sample every 100 m.
+export function straightTrace(lengthMetres: number, startDb: number, dbPerKm: number): GraphPoint[] {
+  const points: GraphPoint[] = []
+  for (let d = 0; d <= lengthMetres; d += 100) points.push([d, startDb - (d / 1000) * dbPerKm])
+  return points
 }

@@ -3,10 +3,14 @@ import { computed, markRaw, ref } from 'vue'
 import { errorText, invoke } from '../bridge'
 import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
+import {
+  DEFAULT_LOSS_THRESHOLD_DB,
+  DEFAULT_REFLECTANCE_THRESHOLD_DB,
+  defaultViewSettings,
+  type ViewSettings,
+} from '../rules/settings'
 import type { Annotations, Cursor, DistanceUnit, Marker, OtdrDataSummary, SORFile } from '../rules/types'
 
-export const DEFAULT_LOSS_THRESHOLD_DB = 0.05
-export const DEFAULT_REFLECTANCE_THRESHOLD_DB = -65
 export const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
 
 /** The stored annotations of a file as `load_annotations` answers them. */
@@ -20,6 +24,7 @@ type LoadedAnnotations = Partial<Annotations> | null
  * so views see all of a result's changes or none.
  */
 export const useFilesStore = defineStore('files', () => {
+  const defaults = defaultViewSettings()
   const openFiles = ref(new Set<string>())
   const files = ref(new Map<string, SORFile>())
   const currentFile = ref<string | null>(null)
@@ -27,12 +32,12 @@ export const useFilesStore = defineStore('files', () => {
   const selectedForCompare = ref(new Set<string>())
   const markers = ref(new Map<string, Marker[]>())
   const cursors = ref(new Map<string, Cursor[]>())
-  const distanceUnit = ref<DistanceUnit>('m')
-  const lossThresholdDb = ref(DEFAULT_LOSS_THRESHOLD_DB)
-  const reflectanceThresholdDb = ref(DEFAULT_REFLECTANCE_THRESHOLD_DB)
+  const distanceUnit = ref<DistanceUnit>(defaults.distanceUnit)
+  const lossThresholdDb = ref(defaults.lossThresholdDb)
+  const reflectanceThresholdDb = ref(defaults.reflectanceThresholdDb)
   const endOfFiberThresholdDb = ref(DEFAULT_END_OF_FIBER_THRESHOLD_DB)
-  const useThousandsSeparator = ref(true)
-  const unitDbm = ref(false)
+  const useThousandsSeparator = ref(defaults.useThousandsSeparator)
+  const unitDbm = ref(defaults.unitDbm)
   const launchPowers = ref(new Map<string, number>())
   const hiddenTraces = ref(new Set<string>())
   const traceHashes = ref(new Map<string, string>())
@@ -61,6 +66,16 @@ export const useFilesStore = defineStore('files', () => {
   )
   const compareCount = computed(() => selectedForCompare.value.size)
   const isComparing = computed(() => compareCount.value >= 2)
+  // What the view rules read, as one value; the launch powers stay the store's own map, so a
+  // rule that reads one file's power follows a change of it.
+  const viewSettings = computed<ViewSettings>(() => ({
+    distanceUnit: distanceUnit.value,
+    useThousandsSeparator: useThousandsSeparator.value,
+    lossThresholdDb: lossThresholdDb.value,
+    reflectanceThresholdDb: reflectanceThresholdDb.value,
+    unitDbm: unitDbm.value,
+    launchPowers: launchPowers.value,
+  }))
 
   /** Runs `apply` only while `path` is still at the generation the request was sent in. */
   function whileCurrent<T>(path: string, apply: (value: T) => void): (value: T) => void {
@@ -284,6 +299,7 @@ export const useFilesStore = defineStore('files', () => {
     currentCursors,
     compareCount,
     isComparing,
+    viewSettings,
     openFile,
     closeFile,
     setCurrentFile,

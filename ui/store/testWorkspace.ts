@@ -1,5 +1,5 @@
-// Test fixtures for the analysis view: small records and traces, and a workspace store filled
-// through its own actions with the native side answered from the fixtures.
+// Test fixtures for the views: small records, and a workspace store filled through its own
+// actions with the native side answered from the fixtures.
 // Test files using it mock the bridge: vi.mock('../bridge', () => ({ invoke: vi.fn() })).
 import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
@@ -68,13 +68,6 @@ export function sorRecord(shape: RecordShape = {}): SORFile {
           last_key_event: lastKeyEvent(eventFields(events.length + 1, { code: '0E9999', ...(shape.end ?? { at: 10000 }) })),
         },
   })
-}
-
-// A straight trace from (0 m, startDb) falling by dbPerKm, one sample every 100 m.
-export function straightTrace(lengthMetres: number, startDb: number, dbPerKm: number): GraphPoint[] {
-  const points: GraphPoint[] = []
-  for (let d = 0; d <= lengthMetres; d += 100) points.push([d, startDb - (d / 1000) * dbPerKm])
-  return points
 }
 
 export interface FixtureFile {

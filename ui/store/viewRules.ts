@@ -1,0 +1,52 @@
+// The view rules bound to the store's current settings and files, under the names the views
+// use. Each reads the store when it runs, so a template or computed value that calls one
+// follows a change of settings at once.
+import { cursorRows, type CursorRow } from '../rules/cursors'
+import { linkEvents, type LinkEvent } from '../rules/linkEvents'
+import { formatAttenuation, formatDistance, formatDistanceValue, type MaybeNumber } from '../rules/text'
+import * as traces from '../rules/traces'
+import type { GraphPoint, SORFile } from '../rules/types'
+import { useFilesStore } from './files'
+
+export function useViewRules() {
+  const files = useFilesStore()
+
+  function displayGraph(path: string): GraphPoint[] {
+    return traces.displayGraph(files.viewSettings, path, files.summaryData.get(path)?.graph)
+  }
+
+  function viewedFiles(): string[] {
+    return traces.viewedFiles(files)
+  }
+
+  return {
+    formatDistanceValue: (metres: MaybeNumber, decimals?: number): string =>
+      formatDistanceValue(files.viewSettings, metres, decimals),
+    formatDistance: (metres: MaybeNumber, decimals?: number): string =>
+      formatDistance(files.viewSettings, metres, decimals),
+    formatAttenuation: (dbPerKm: MaybeNumber, decimals?: number): string =>
+      formatAttenuation(files.viewSettings, dbPerKm, decimals),
+    linkEvents: (record: SORFile | null | undefined): LinkEvent[] => linkEvents(files.viewSettings, record),
+    traceLabel: (path: string): string => traces.traceLabel(path, files.files.get(path)),
+    displayGraph,
+    viewedFiles,
+    /** The current file's cursors over every trace in view, hidden or still loading. */
+    cursorRows: (): CursorRow[] =>
+      cursorRows(files.currentCursors, new Map(viewedFiles().map((path) => [path, displayGraph(path)]))),
+    /**
+     * Whether the view shows the current file's summary cards and Link Events: not while
+     * comparing, and only for a record holding every block they read.
+     */
+    showTraceDetails: (): boolean => {
+      const record = files.currentData
+      return (
+        !files.isComparing &&
+        record != null &&
+        record.key_events != null &&
+        record.fixed_parameters != null &&
+        record.general_parameters != null &&
+        record.supplier_parameters != null
+      )
+    },
+  }
+}
