@@ -1,7 +1,7 @@
 // The analysis view's components over a filled store: the texts they show and the store
 // actions their controls call.
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import AnalysisToolbar from './AnalysisToolbar.vue'
 import CompareTable from './CompareTable.vue'
@@ -12,16 +12,11 @@ import MarkerList from './MarkerList.vue'
 import TraceChart from './TraceChart.vue'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, savedAnnotations, sorRecord } from '../store/testWorkspace'
-import { useAnalysisView } from './viewState'
+import { resettingAnalysisView } from './testView'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
-const view = useAnalysisView()
-afterEach(() => {
-  view.interactionMode.value = 'none'
-  view.pendingMarker.value = null
-  view.chartRef.value = null
-})
+const view = resettingAnalysisView()
 
 function cellTexts(wrapper: ReturnType<typeof mount>, selector: string): string[][] {
   return wrapper.findAll(`${selector} tbody tr`).map((row) => row.findAll('td').map((cell) => cell.text()))

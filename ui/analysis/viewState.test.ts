@@ -1,17 +1,12 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
-import { nextInteractionMode, useAnalysisView, type InteractionMode, type PlacingMode } from './viewState'
+import { describe, expect, it, vi } from 'vitest'
+import { resettingAnalysisView } from './testView'
+import { nextInteractionMode, type InteractionMode, type PlacingMode } from './viewState'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, savedAnnotations } from '../store/testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
-const view = useAnalysisView()
-
-afterEach(() => {
-  view.interactionMode.value = 'none'
-  view.pendingMarker.value = null
-  view.chartRef.value = null
-})
+const view = resettingAnalysisView()
 
 async function currentFile(markers = [] as { distance_m: number; tag: string; note: string; created_at: number }[]) {
   const files = await openWorkspace({

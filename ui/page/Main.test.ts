@@ -1,20 +1,15 @@
 // The analysis view as the page composes it: what it shows for nothing selected, one file and
 // several compared.
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
-import { useAnalysisView } from '../analysis/viewState'
+import { describe, expect, it, vi } from 'vitest'
+import { resettingAnalysisView } from '../analysis/testView'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
 import Main from './Main.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
-const view = useAnalysisView()
-afterEach(() => {
-  view.interactionMode.value = 'none'
-  view.pendingMarker.value = null
-  view.chartRef.value = null
-})
+const view = resettingAnalysisView()
 
 // Falls 2.5 dB over 10 km from -1 dB.
 const falling = straightTrace(10000, -1, 0.25)

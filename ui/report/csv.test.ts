@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { NOT_MEASURED } from '../rules/events'
-import { defaultViewSettings, type ViewSettings } from '../rules/settings'
 import { csvField, eventsCsv } from './csv'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord, viewSettings } from '../rules/recordFixtures'
 
 // At group index 1.468, 100000 and 250000 units of 100 ps are 2042.183 m and 5105.457 m.
 const launch = keyEvent({
@@ -23,11 +22,8 @@ const end = lastKeyEvent({
 })
 const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [launch], last_key_event: end } })
 
-function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
-  return { ...defaultViewSettings(), ...changes }
-}
 // A reflectance threshold above the launch event's -45.67 dB hides it.
-const launchHidden = settings({ reflectanceThresholdDb: -10 })
+const launchHidden = viewSettings({ reflectanceThresholdDb: -10 })
 
 describe('csvField', () => {
   it.each([
@@ -45,7 +41,7 @@ describe('csvField', () => {
 
 describe('eventsCsv', () => {
   it('writes the header, the shown events and the last event with an empty slope, ending in a line feed', () => {
-    expect(eventsCsv(settings(), record)).toBe(
+    expect(eventsCsv(viewSettings(), record)).toBe(
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '1,2042.183,Found event - reflective,0.123,-45.67,0.350\n' +
         '3,5105.457,End of fibre - non-reflective,0.021,-20.00,\n',
@@ -57,7 +53,7 @@ describe('eventsCsv', () => {
     { unit: 'ft', header: 'Distance (ft)', slopeHeader: 'Slope (dB/mi)', distance: '6700.076', slope: '0.563' },
     { unit: 'mi', header: 'Distance (mi)', slopeHeader: 'Slope (dB/mi)', distance: '1.269', slope: '0.563' },
   ] as const)('in $unit distances have 3 decimals and no grouping', ({ unit, header, slopeHeader, distance, slope }) => {
-    const [head, first] = eventsCsv(settings({ distanceUnit: unit }), record)!.split('\n')
+    const [head, first] = eventsCsv(viewSettings({ distanceUnit: unit }), record)!.split('\n')
     expect(head.split(',')).toEqual(['Event#', header, 'Type', 'Loss (dB)', 'Reflectance (dB)', slopeHeader])
     expect(first.split(',')).toEqual(['1', distance, 'Found event - reflective', '0.123', '-45.67', slope])
   })
@@ -77,7 +73,7 @@ describe('eventsCsv', () => {
   it('leaves values the instrument did not measure empty', () => {
     const unmeasured = keyEvent({ ...launch, event_code: '0F9999', event_reflectance: NOT_MEASURED, attenuation_coefficient_lead_in_fiber: NOT_MEASURED })
     const last = lastKeyEvent({ ...end, event_loss: NOT_MEASURED, event_reflectance: NOT_MEASURED })
-    const csv = eventsCsv(settings(), sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }))
+    const csv = eventsCsv(viewSettings(), sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }))
     expect(csv!.split('\n').slice(1)).toEqual([
       '1,2042.183,Found event - non-reflective,0.123,,',
       '3,5105.457,End of fibre - non-reflective,,,',
@@ -86,6 +82,6 @@ describe('eventsCsv', () => {
   })
 
   it('gives nothing for a record without key events', () => {
-    expect(eventsCsv(settings(), sorRecord({ key_events: null }))).toBeNull()
+    expect(eventsCsv(viewSettings(), sorRecord({ key_events: null }))).toBeNull()
   })
 })

@@ -10,8 +10,7 @@ import {
   visibleKeyEvents,
 } from './events'
 import { linkEvents } from './linkEvents'
-import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from './recordFixtures'
-import { defaultViewSettings, type ViewSettings } from './settings'
+import { fixedParameters, keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
 import { formatDistance } from './text'
 import type { KeyEvent, SORFile } from './types'
 
@@ -37,10 +36,6 @@ function record(events: KeyEvent[] | null, fixed: Partial<SORFile['fixed_paramet
     fixed_parameters: fixedParameters({ group_index: 146800, actual_wavelength: 15500, date_time_stamp: 0, ...fixed }),
     key_events: events ? { number_of_key_events: events.length + 1, key_events: events, last_key_event: last } : null,
   })
-}
-
-function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
-  return { ...defaultViewSettings(), ...changes }
 }
 
 describe('key event values', () => {
@@ -72,7 +67,7 @@ describe('eventDistanceMetres', () => {
   ])('$name gives no finite distance', ({ subject }) => {
     const metres = eventDistanceMetres(subject, 100000)
     expect(Number.isFinite(metres)).toBe(false)
-    expect(formatDistance(settings(), metres)).toBe('—')
+    expect(formatDistance(viewSettings(), metres)).toBe('—')
   })
 })
 
@@ -109,14 +104,14 @@ describe('passesThresholds', () => {
     { name: 'a gain under a positive threshold', subject: event(1, '0F', -100), shown: false },
     { name: 'unknown first character uses loss', subject: event(1, 'XF', 60), shown: true },
   ])('$name', ({ subject, shown }) => {
-    expect(passesThresholds(settings(), subject)).toBe(shown)
+    expect(passesThresholds(viewSettings(), subject)).toBe(shown)
   })
 
   it('follows the thresholds it is given', () => {
-    expect(passesThresholds(settings({ lossThresholdDb: 5 }), event(1, '0F', 4999))).toBe(false)
-    expect(passesThresholds(settings({ lossThresholdDb: 0 }), event(1, '0F', 0))).toBe(true)
-    expect(passesThresholds(settings({ lossThresholdDb: 0 }), event(1, '0F', -1))).toBe(false)
-    expect(passesThresholds(settings({ lossThresholdDb: 0, reflectanceThresholdDb: -10 }), event(1, '1F', 0, -11000))).toBe(false)
+    expect(passesThresholds(viewSettings({ lossThresholdDb: 5 }), event(1, '0F', 4999))).toBe(false)
+    expect(passesThresholds(viewSettings({ lossThresholdDb: 0 }), event(1, '0F', 0))).toBe(true)
+    expect(passesThresholds(viewSettings({ lossThresholdDb: 0 }), event(1, '0F', -1))).toBe(false)
+    expect(passesThresholds(viewSettings({ lossThresholdDb: 0, reflectanceThresholdDb: -10 }), event(1, '1F', 0, -11000))).toBe(false)
   })
 })
 
@@ -124,16 +119,16 @@ describe('key events', () => {
   const events = [event(1, '1F', 0, -40000, 1000), event(2, '0F', 10, 0, 2000), event(3, '1F', 0, -50000, 3000)]
 
   it('keeps the visible events in file order and never the last one', () => {
-    expect(visibleKeyEvents(settings(), record(events)).map((e) => e.event_number)).toEqual([1, 3])
-    expect(visibleKeyEvents(settings(), record(null))).toEqual([])
+    expect(visibleKeyEvents(viewSettings(), record(events)).map((e) => e.event_number)).toEqual([1, 3])
+    expect(visibleKeyEvents(viewSettings(), record(null))).toEqual([])
   })
 
   it('lists the visible events and then the last key event with distances', () => {
     const subject = record(events)
-    const distances = linkEvents(settings(), subject)
+    const distances = linkEvents(viewSettings(), subject)
     expect(distances.map((entry) => entry.number)).toEqual([1, 3, 4])
     expect(distances[2].distance_m).toBeCloseTo(eventDistanceMetres(subject, 200000), 9)
-    expect(linkEvents(settings(), record(null))).toEqual([])
+    expect(linkEvents(viewSettings(), record(null))).toEqual([])
   })
 
   it.each([
@@ -155,6 +150,6 @@ describe('key events', () => {
   it('marks no shown event when the first reflective one is hidden', () => {
     const list = [event(1, '1F', 0, -80000), event(2, '1F', 0, -40000)]
     const subject = record(list)
-    expect(visibleKeyEvents(settings(), subject).some((e) => isLaunchEvent(subject, e))).toBe(false)
+    expect(visibleKeyEvents(viewSettings(), subject).some((e) => isLaunchEvent(subject, e))).toBe(false)
   })
 })

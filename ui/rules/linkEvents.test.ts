@@ -1,12 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { NOT_MEASURED } from './events'
 import { linkEvents } from './linkEvents'
-import { keyEvent, lastKeyEvent, sorRecord } from './recordFixtures'
-import { defaultViewSettings, type ViewSettings } from './settings'
-
-function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
-  return { ...defaultViewSettings(), ...changes }
-}
+import { keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
 
 // At group index 1.468, 100000 units of 100 ps are 2042.183 m; 250000 are 5105.457 m.
 const launch = keyEvent({
@@ -31,7 +26,7 @@ const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [l
 
 describe('linkEvents', () => {
   it('gives the shown events in file order, then the last event, each with its values', () => {
-    const [first, last] = linkEvents(settings(), record)
+    const [first, last] = linkEvents(viewSettings(), record)
     expect(first).toEqual({
       number: 1,
       distance_m: expect.closeTo(2042.183, 3),
@@ -48,15 +43,15 @@ describe('linkEvents', () => {
   })
 
   it.each([
-    { name: 'default thresholds hide the 0.02 dB splice', shown: settings(), numbers: [1, 3] },
-    { name: 'a zero loss threshold shows it', shown: settings({ lossThresholdDb: 0 }), numbers: [1, 2, 3] },
-    { name: 'the last event stays whatever the thresholds', shown: settings({ lossThresholdDb: 9, reflectanceThresholdDb: 0 }), numbers: [3] },
+    { name: 'default thresholds hide the 0.02 dB splice', shown: viewSettings(), numbers: [1, 3] },
+    { name: 'a zero loss threshold shows it', shown: viewSettings({ lossThresholdDb: 0 }), numbers: [1, 2, 3] },
+    { name: 'the last event stays whatever the thresholds', shown: viewSettings({ lossThresholdDb: 9, reflectanceThresholdDb: 0 }), numbers: [3] },
   ])('$name', ({ shown, numbers }) => {
     expect(linkEvents(shown, record).map((event) => event.number)).toEqual(numbers)
   })
 
   it('gives slopes in the display unit and none the instrument did not measure', () => {
-    expect(linkEvents(settings({ distanceUnit: 'mi' }), record)[0].slope).toBeCloseTo(0.563, 3)
+    expect(linkEvents(viewSettings({ distanceUnit: 'mi' }), record)[0].slope).toBeCloseTo(0.563, 3)
     const unmeasured = sorRecord({
       key_events: {
         number_of_key_events: 2,
@@ -64,13 +59,13 @@ describe('linkEvents', () => {
         last_key_event: end,
       },
     })
-    expect(linkEvents(settings(), unmeasured)[0]).toMatchObject({ slope: null, reflectance: null, loss: 0.123 })
+    expect(linkEvents(viewSettings(), unmeasured)[0]).toMatchObject({ slope: null, reflectance: null, loss: 0.123 })
   })
 
   it.each([
     { name: 'no record', subject: null },
     { name: 'no key events', subject: sorRecord({ key_events: null }) },
   ])('is empty for $name', ({ subject }) => {
-    expect(linkEvents(settings(), subject)).toEqual([])
+    expect(linkEvents(viewSettings(), subject)).toEqual([])
   })
 })

@@ -1,5 +1,6 @@
-// Small decoded records and traces for tests: every block present with plain values, each
-// member overridable.
+// Small decoded records, traces and view settings for tests: every block present with plain
+// values, each member overridable.
+import { defaultViewSettings, type ViewSettings } from './settings'
 import type {
   FixedParametersBlock,
   GeneralParametersBlock,
@@ -130,4 +131,9 @@ export function straightTrace(lengthMetres: number, startDb: number, dbPerKm: nu
   const points: GraphPoint[] = []
   for (let d = 0; d <= lengthMetres; d += 100) points.push([d, startDb - (d / 1000) * dbPerKm])
   return points
+}
+
+// The settings a run starts with, but for the given changes.
+export function viewSettings(changes: Partial<ViewSettings> = {}): ViewSettings {
+  return { ...defaultViewSettings(), ...changes }
 }

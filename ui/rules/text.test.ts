@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { defaultViewSettings, type ViewSettings } from './settings'
+import { viewSettings } from './recordFixtures'
 import {
   baseName,
   formatAttenuation,
@@ -10,10 +10,6 @@ import {
   hasText,
 } from './text'
 import type { DistanceUnit } from './types'
-
-function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
-  return { ...defaultViewSettings(), ...changes }
-}
 
 describe('formatNumber', () => {
   it.each([
@@ -28,7 +24,7 @@ describe('formatNumber', () => {
     { name: 'ungrouped', value: 1234.5, decimals: 2, grouping: false, text: '1234.50' },
     { name: 'negative grouped', value: -12345.67, decimals: 2, grouping: true, text: '-12,345.67' },
   ])('$name', ({ value, decimals, grouping, text }) => {
-    expect(formatNumber(settings({ useThousandsSeparator: grouping }), value, decimals)).toBe(text)
+    expect(formatNumber(viewSettings({ useThousandsSeparator: grouping }), value, decimals)).toBe(text)
   })
 })
 
@@ -43,20 +39,20 @@ describe('distances', () => {
   ] as { unit: DistanceUnit; grouping: boolean; decimals?: number; text: string }[])(
     '1234.5678 m in $unit, grouping $grouping, decimals $decimals',
     ({ unit, grouping, decimals, text }) => {
-      const chosen = settings({ distanceUnit: unit, useThousandsSeparator: grouping })
+      const chosen = viewSettings({ distanceUnit: unit, useThousandsSeparator: grouping })
       expect(formatDistance(chosen, 1234.5678, decimals)).toBe(text)
       expect(formatDistanceValue(chosen, 1234.5678, decimals)).toBe(text.slice(0, text.lastIndexOf(' ')))
     },
   )
 
   it.each([null, undefined, Number.NaN, Number.NEGATIVE_INFINITY])('%s is missing', (metres) => {
-    expect(formatDistance(settings(), metres)).toBe('—')
-    expect(formatDistanceValue(settings(), metres)).toBe('—')
+    expect(formatDistance(viewSettings(), metres)).toBe('—')
+    expect(formatDistanceValue(viewSettings(), metres)).toBe('—')
   })
 
   it('follows a change of unit at once', () => {
-    expect(formatDistance(settings(), 12345.67)).toBe('12,345.67 m')
-    expect(formatDistance(settings({ distanceUnit: 'km' }), 12345.67)).toBe('12.3457 km')
+    expect(formatDistance(viewSettings(), 12345.67)).toBe('12,345.67 m')
+    expect(formatDistance(viewSettings({ distanceUnit: 'km' }), 12345.67)).toBe('12.3457 km')
   })
 })
 
@@ -67,16 +63,16 @@ describe('plain figures', () => {
     { unit: 'ft', text: '0.563 dB/mi' },
     { unit: 'mi', text: '0.563 dB/mi' },
   ] as { unit: DistanceUnit; text: string }[])('attenuation in $unit', ({ unit, text }) => {
-    expect(formatAttenuation(settings({ distanceUnit: unit }), 0.35)).toBe(text)
+    expect(formatAttenuation(viewSettings({ distanceUnit: unit }), 0.35)).toBe(text)
   })
 
   it('never groups attenuation or fixed figures', () => {
-    expect(formatAttenuation(settings({ useThousandsSeparator: true }), 1234.5, 1)).toBe('1234.5 dB/km')
+    expect(formatAttenuation(viewSettings({ useThousandsSeparator: true }), 1234.5, 1)).toBe('1234.5 dB/km')
     expect(formatFixed(-12345.678, 2)).toBe('-12345.68')
   })
 
   it.each([null, undefined, Number.NaN, Number.POSITIVE_INFINITY])('%s is missing', (value) => {
-    expect(formatAttenuation(settings(), value)).toBe('—')
+    expect(formatAttenuation(viewSettings(), value)).toBe('—')
     expect(formatFixed(value, 3)).toBe('—')
   })
 })

@@ -1,7 +1,6 @@
 import { Settings } from 'luxon'
 import { afterEach, describe, expect, it } from 'vitest'
-import { fixedParameters, sorRecord } from './recordFixtures'
-import { defaultViewSettings, type ViewSettings } from './settings'
+import { fixedParameters, sorRecord, viewSettings } from './recordFixtures'
 import { formatFixed } from './text'
 import { cursorColour, cursorPalette, displayGraph, interpolateLevel, traceLabel, viewedFiles } from './traces'
 import type { FixedParametersBlock, GraphPoint, SORFile } from './types'
@@ -10,10 +9,6 @@ function record(fixed: Partial<FixedParametersBlock>): SORFile {
   return sorRecord({
     fixed_parameters: fixedParameters({ group_index: 146800, actual_wavelength: 15500, date_time_stamp: 0, ...fixed }),
   })
-}
-
-function settings(changes: Partial<ViewSettings> = {}): ViewSettings {
-  return { ...defaultViewSettings(), ...changes }
 }
 
 describe('traces', () => {
@@ -42,20 +37,20 @@ describe('traces', () => {
 
   it('shifts the trace into dBm only while the switch is on', () => {
     const stored = graph.map(([distance, level]): GraphPoint => [distance, level])
-    expect(displayGraph(settings(), '/t.sor', stored)).toEqual(graph)
-    expect(displayGraph(settings({ unitDbm: true }), '/t.sor', stored)).toEqual([
+    expect(displayGraph(viewSettings(), '/t.sor', stored)).toEqual(graph)
+    expect(displayGraph(viewSettings({ unitDbm: true }), '/t.sor', stored)).toEqual([
       [0, 0],
       [100, -2],
       [200, -3],
     ])
     const launchPowers = new Map([['/t.sor', 5]])
-    expect(displayGraph(settings({ unitDbm: true, launchPowers }), '/t.sor', stored)).toEqual([
+    expect(displayGraph(viewSettings({ unitDbm: true, launchPowers }), '/t.sor', stored)).toEqual([
       [0, 5],
       [100, 3],
       [200, 2],
     ])
     expect(stored).toEqual(graph)
-    expect(displayGraph(settings({ unitDbm: true }), '/none.sor', undefined)).toEqual([])
+    expect(displayGraph(viewSettings({ unitDbm: true }), '/none.sor', undefined)).toEqual([])
   })
 
   it.each([
