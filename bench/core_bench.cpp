@@ -8,9 +8,9 @@
 #include <streambuf>
 #include <string>
 
-#include "src/commands.h"
-#include "src/json_text.h"
-#include "tests/core/test_support.h"
+#include "src/core/commands.h"
+#include "src/support/json_text.h"
+#include "tests/helpers/test_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "sor/parser.h"
-#include "src/commands.h"
-#include "tests/core/test_support.h"
+#include "src/core/commands.h"
+#include "tests/helpers/test_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sor/json.h"
 #include "sor/parser.h"
+#include "src/core/record_json.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "sor/reader.h"
-#include "sor/result.h"
 #include "sor/types.h"
+#include "src/support/result.h"
 
 namespace traceloom::sor {
 

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::sor {
 

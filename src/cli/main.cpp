@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "sor/json.h"
 #include "sor/parser.h"
-#include "src/commands.h"
-#include "src/exception_text.h"
-#include "src/json_text.h"
-#include "src/strict_json.h"
-#include "src/trace_store.h"
+#include "src/core/commands.h"
+#include "src/core/opened_traces.h"
+#include "src/core/record_json.h"
+#include "src/support/exception_text.h"
+#include "src/support/json_text.h"
+#include "src/support/strict_json.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/exception_text.h"
+#include "src/core/opened_traces.h"
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
 #include "src/shell/file_dialogs.h"
@@ -17,7 +17,7 @@
 #include "src/shell/printing.h"
 #include "src/shell/web_view.h"
 #include "src/shell/window_state_keeper.h"
-#include "src/trace_store.h"
+#include "src/support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

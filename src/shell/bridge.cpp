@@ -6,12 +6,12 @@
 #include <utility>
 #include <variant>
 
-#include "src/commands.h"
-#include "src/exception_text.h"
-#include "src/strict_json.h"
+#include "src/core/commands.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
+#include "src/support/exception_text.h"
+#include "src/support/strict_json.h"
 
 namespace traceloom::shell {
 namespace {

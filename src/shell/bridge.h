@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "src/core/opened_traces.h"
 #include "src/shell/command_worker.h"
 #include "src/shell/file_dialogs.h"
 #include "src/shell/script_reply.h"
-#include "src/trace_store.h"
 
 namespace traceloom::shell {
 

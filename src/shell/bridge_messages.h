@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "sor/result.h"
-#include "src/strict_json.h"
+#include "src/support/result.h"
+#include "src/support/strict_json.h"
 
 namespace traceloom::shell {
 

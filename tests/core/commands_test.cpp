@@ -1,4 +1,4 @@
-#include "src/commands.h"
+#include "src/core/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/core/test_support.h"
+#include "tests/helpers/test_support.h"
 
 namespace traceloom {
 namespace {

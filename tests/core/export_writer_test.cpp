@@ -1,4 +1,4 @@
-#include "src/export_writer.h"
+#include "src/core/export_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "src/reveal.h"
-#include "tests/core/test_support.h"
+#include "src/core/reveal.h"
+#include "tests/helpers/test_support.h"
 
 namespace traceloom {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/sidecar.h"
+#include "src/core/sidecar.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "tests/core/test_support.h"
+#include "tests/helpers/test_support.h"
 
 namespace traceloom {
 namespace {

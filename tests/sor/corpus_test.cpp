@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "sor/json.h"
 #include "sor/parser.h"
+#include "src/core/record_json.h"
 
 namespace {
 

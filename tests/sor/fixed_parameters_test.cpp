@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
