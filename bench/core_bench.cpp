@@ -1,5 +1,5 @@
 // Costs of the native core's replies: opening each corpus file and building
-// its summary reply, and for a long synthetic trace the summary reply against
+// its summary reply, its record's reply alone, and for a long synthetic trace the summary reply against
 // formatting the same doubles alone (the reply should cost at most twice that).
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using traceloom::AppState;
+using traceloom::core::OpenedTraces;
 
 // Swallows the "Opening" lines.
 class NullBuffer : public std::streambuf {
@@ -28,10 +28,26 @@ void open_and_summarise(benchmark::State& state, const std::string& path) {
   const nlohmann::json args = {{"path", path}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    AppState store(null_log);
-    auto opened = traceloom::run_command(store, "open_sorfile", args);
-    auto reply = traceloom::run_command(store, "get_summary", args);
+    OpenedTraces traces(null_log);
+    auto opened = traceloom::core::run_command(traces, "open_sorfile", args);
+    auto reply = traceloom::core::run_command(traces, "get_summary", args);
     if (!opened || !reply) state.SkipWithError("corpus file did not open");
+    bytes = reply ? reply->size() : 0;
+    benchmark::DoNotOptimize(reply);
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void record_reply(benchmark::State& state, const std::string& path) {
+  OpenedTraces traces(null_log);
+  const nlohmann::json args = {{"path", path}};
+  if (!traceloom::core::run_command(traces, "open_sorfile", args)) {
+    state.SkipWithError("corpus file did not open");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto reply = traceloom::core::run_command(traces, "get_sorfile", args);
     bytes = reply ? reply->size() : 0;
     benchmark::DoNotOptimize(reply);
   }
@@ -58,14 +74,14 @@ const std::string& synthetic_trace_path() {
 }
 
 void BM_SyntheticSummaryReply(benchmark::State& state) {
-  AppState store(null_log);
+  OpenedTraces traces(null_log);
   const nlohmann::json args = {{"path", synthetic_trace_path()}};
-  if (!traceloom::run_command(store, "open_sorfile", args)) {
+  if (!traceloom::core::run_command(traces, "open_sorfile", args)) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
   for (auto _ : state) {
-    auto reply = traceloom::run_command(store, "get_summary", args);
+    auto reply = traceloom::core::run_command(traces, "get_summary", args);
     benchmark::DoNotOptimize(reply);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
@@ -73,12 +89,12 @@ void BM_SyntheticSummaryReply(benchmark::State& state) {
 BENCHMARK(BM_SyntheticSummaryReply)->Unit(benchmark::kMillisecond);
 
 void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
-  AppState store(null_log);
-  if (!store.open_sorfile(synthetic_trace_path())) {
+  OpenedTraces traces(null_log);
+  if (!traces.open_sorfile(synthetic_trace_path())) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
-  const auto summary = store.get_summary(synthetic_trace_path());
+  const auto summary = traces.get_summary(synthetic_trace_path());
   for (auto _ : state) {
     std::string out;
     out.reserve(summary->graph.size() * 48);
@@ -98,6 +114,8 @@ void register_corpus_benchmarks() {
     if (name.starts_with("rev1_") || name == "README.md") continue;
     benchmark::RegisterBenchmark(("BM_OpenAndSummaryReply/" + name).c_str(), open_and_summarise,
                                  entry.path().string())
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_RecordReply/" + name).c_str(), record_reply, entry.path().string())
         ->Unit(benchmark::kMicrosecond);
   }
 }

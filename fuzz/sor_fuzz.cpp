@@ -11,6 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto file = traceloom::sor::parse_file(std::as_bytes(std::span(data, size)));
-  if (file) (void)traceloom::to_json_text(traceloom::sor::to_json(*file));
+  if (file) (void)traceloom::to_json_text(traceloom::core::record_json(*file));
   return 0;
 }

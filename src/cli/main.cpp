@@ -24,7 +24,7 @@
 
 namespace {
 
-using traceloom::AppState;
+using traceloom::core::OpenedTraces;
 using traceloom::Result;
 
 constexpr std::string_view kUsage =
@@ -34,33 +34,33 @@ constexpr std::string_view kUsage =
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
 int print_record(const std::string& path) {
-  auto bytes = traceloom::read_trace_file(path);
+  auto bytes = traceloom::core::read_trace_file(path);
   if (!bytes) {
     std::cerr << bytes.error().message() << '\n';
     return 1;
   }
   auto record = traceloom::sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
   if (!record) {
-    std::cerr << traceloom::kParseFailed << '\n';
+    std::cerr << traceloom::core::kParseFailed << '\n';
     return 1;
   }
-  std::cout << traceloom::to_json_text(traceloom::sor::to_json(*record)) << '\n';
+  std::cout << traceloom::to_json_text(traceloom::core::record_json(*record)) << '\n';
   return 0;
 }
 
 int print_summary(const std::string& path) {
-  AppState state(std::cerr);  // standard output carries only the summary
-  auto opened = state.open_sorfile(path);
+  OpenedTraces traces(std::cerr);  // standard output carries only the summary
+  auto opened = traces.open_sorfile(path);
   if (!opened) {
     std::cerr << opened.error().message() << '\n';
     return 1;
   }
-  auto summary = state.get_summary(path);
+  auto summary = traces.get_summary(path);
   if (!summary) {
     std::cerr << summary.error().message() << '\n';
     return 1;
   }
-  std::cout << traceloom::summary_json_text(*summary) << '\n';
+  std::cout << traceloom::core::summary_json_text(*summary) << '\n';
   return 0;
 }
 
@@ -73,7 +73,7 @@ std::string error_reply(std::string_view text) {
 // One request line to one reply line. A member given twice inside "args" is
 // left to the command, which reports it as an argument error; anywhere else
 // the line is not a valid request.
-std::string answer(AppState& state, std::string_view line) {
+std::string answer(OpenedTraces& traces, std::string_view line) {
   auto read = traceloom::parse_json_noting_duplicates(line, nlohmann::json::json_pointer("/args"));
   if (!read) return error_reply("request is not valid JSON: " + read.error().message());
   const nlohmann::json& request = read->value;
@@ -87,18 +87,18 @@ std::string answer(AppState& state, std::string_view line) {
     return error_reply("request needs an object member \"args\"");
   }
   auto reply =
-      traceloom::run_command(state, cmd->get_ref<const std::string&>(), *args, read->duplicates);
+      traceloom::core::run_command(traces, cmd->get_ref<const std::string&>(), *args, read->duplicates);
   if (!reply) return error_reply(reply.error().message());
   return "{\"ok\":" + *reply + "}";
 }
 
 int invoke() {
-  AppState state(std::cerr);  // standard output carries only the replies
+  OpenedTraces traces(std::cerr);  // standard output carries only the replies
   std::string line;
   while (std::getline(std::cin, line)) {
     std::string reply;
     // Running out of memory on one line answers that line; the run goes on.
-    if (auto failure = traceloom::run_catching([&] { reply = answer(state, line); })) {
+    if (auto failure = traceloom::run_catching([&] { reply = answer(traces, line); })) {
       reply = error_reply("request failed: " + *failure);
     }
     std::cout << reply << std::endl;

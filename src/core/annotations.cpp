@@ -6,7 +6,7 @@
 #include "src/support/json_read.h"
 #include "src/support/json_text.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -190,4 +190,4 @@ Result<std::string> sidecar_text(const Annotations& annotations) {
   return out;
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

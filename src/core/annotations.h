@@ -11,7 +11,7 @@
 
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 struct Marker {
   double distance_m = 0;
@@ -58,4 +58,4 @@ nlohmann::json annotations_json(const Annotations& annotations);
 
 inline constexpr const char* kSerializeFailed = "Failed to serialize annotations";
 
-}  // namespace traceloom
+}  // namespace traceloom::core

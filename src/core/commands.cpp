@@ -13,7 +13,7 @@
 #include "src/support/json_read.h"
 #include "src/support/json_text.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -66,65 +66,65 @@ Result<std::string> nothing(Result<void> outcome) {
   return std::string("null");
 }
 
-Result<std::string> open_sorfile(AppState& state, const Arguments& args) {
+Result<std::string> open_sorfile(OpenedTraces& traces, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
-  auto opened = state.open_sorfile(*path);
+  auto opened = traces.open_sorfile(*path);
   if (!opened) return std::move(opened).error();
   std::string reply;
   append_json_string(reply, *opened);
   return reply;
 }
 
-Result<std::string> get_sorfile(AppState& state, const Arguments& args) {
+Result<std::string> get_sorfile(OpenedTraces& traces, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
-  auto record = state.get_sorfile(*path);
+  auto record = traces.get_sorfile(*path);
   if (!record) return std::move(record).error();
-  return to_json_text(sor::to_json(*record));
+  return to_json_text(record_json(*record));
 }
 
-Result<std::string> get_summary(AppState& state, const Arguments& args) {
+Result<std::string> get_summary(OpenedTraces& traces, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
-  auto summary = state.get_summary(*path);
+  auto summary = traces.get_summary(*path);
   if (!summary) return std::move(summary).error();
   return summary_json_text(*summary);
 }
 
-Result<std::string> load_annotations(AppState&, const Arguments& args) {
+Result<std::string> load_annotations(OpenedTraces&, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
-  auto annotations = traceloom::load_annotations(*path);
+  auto annotations = core::load_annotations(*path);
   if (!annotations) return std::move(annotations).error();
   return to_json_text(annotations_json(*annotations));
 }
 
-Result<std::string> save_annotations(AppState&, const Arguments& args) {
+Result<std::string> save_annotations(OpenedTraces&, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
   auto annotations = args.take<Annotations>("annotations", annotations_from_json);
   if (!annotations) return std::move(annotations).error();
-  return nothing(traceloom::save_annotations(*path, *annotations));
+  return nothing(core::save_annotations(*path, *annotations));
 }
 
-Result<std::string> save_png(AppState&, const Arguments& args) {
+Result<std::string> save_png(OpenedTraces&, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
   auto data = args.take<std::string>("dataB64", read_string);
   if (!data) return std::move(data).error();
-  return nothing(traceloom::save_png(*path, *data));
+  return nothing(core::save_png(*path, *data));
 }
 
-Result<std::string> reveal_in_finder(AppState&, const Arguments& args) {
+Result<std::string> reveal_in_finder(OpenedTraces&, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
-  return nothing(traceloom::reveal_in_finder(*path));
+  return nothing(core::reveal_in_finder(*path));
 }
 
 struct Command {
   std::string_view name;
-  Result<std::string> (*run)(AppState&, const Arguments&);
+  Result<std::string> (*run)(OpenedTraces&, const Arguments&);
 };
 
 constexpr std::array<Command, 7> kCommands{{
@@ -139,12 +139,12 @@ constexpr std::array<Command, 7> kCommands{{
 
 }  // namespace
 
-Result<std::string> run_command(AppState& state, std::string_view name, const json& args,
+Result<std::string> run_command(OpenedTraces& traces, std::string_view name, const json& args,
                                 std::span<const DuplicateMember> duplicates) {
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
     std::optional<Result<std::string>> reply;
-    if (auto failure = run_catching([&] { reply.emplace(command.run(state, Arguments(name, args, duplicates))); })) {
+    if (auto failure = run_catching([&] { reply.emplace(command.run(traces, Arguments(name, args, duplicates))); })) {
       return Error("command " + std::string(name) + " failed: " + *failure);
     }
     return std::move(*reply);
@@ -152,4 +152,4 @@ Result<std::string> run_command(AppState& state, std::string_view name, const js
   return Error("command " + std::string(name) + " not found");
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

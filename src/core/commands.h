@@ -12,7 +12,7 @@
 #include "src/support/result.h"
 #include "src/support/strict_json.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 // Runs the command `name` with `args` to completion. Success is the reply
 // value as JSON text (object keys in ascending byte order, shortest
@@ -29,8 +29,8 @@ namespace traceloom {
 // them (the value then holds only the first). Taking an argument that is
 // given twice, or whose value holds a member given twice, fails the call as
 // an argument error: "duplicate field `<member>`".
-Result<std::string> run_command(AppState& state, std::string_view name,
+Result<std::string> run_command(OpenedTraces& traces, std::string_view name,
                                 const nlohmann::json& args,
                                 std::span<const DuplicateMember> duplicates = {});
 
-}  // namespace traceloom
+}  // namespace traceloom::core

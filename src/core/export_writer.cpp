@@ -3,7 +3,7 @@
 #include "src/support/atomic_file.h"
 #include "src/support/base64.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 Result<void> save_png(const std::string& path, std::string_view data_base64) {
   auto bytes = decode_base64(data_base64);
@@ -13,4 +13,4 @@ Result<void> save_png(const std::string& path, std::string_view data_base64) {
   return Ok{};
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -7,7 +7,7 @@
 
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 // Decodes `data_base64` whole, then replaces the file at `path` with it (an
 // existing file keeps its old content if writing fails at any point). Errors:
@@ -17,4 +17,4 @@ namespace traceloom {
 // "Failed to write file: …".
 Result<void> save_png(const std::string& path, std::string_view data_base64);
 
-}  // namespace traceloom
+}  // namespace traceloom::core

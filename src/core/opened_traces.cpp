@@ -6,14 +6,14 @@
 #include "sor/parser.h"
 #include "src/support/file_reading.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 Result<std::string> read_trace_file(const std::string& path) {
   return read_whole_file(path, {kOpenFailed, kReadFailed},
                          SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
 }
 
-Result<std::string> AppState::open_sorfile(const std::string& path) {
+Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
   {
     const std::lock_guard lock(log_mutex_);
     log_ << "Opening '" << path << "'" << std::endl;
@@ -37,18 +37,18 @@ Result<std::string> AppState::open_sorfile(const std::string& path) {
   return path;
 }
 
-Result<sor::SORFile> AppState::get_sorfile(const std::string& path) const {
+Result<sor::SORFile> OpenedTraces::get_sorfile(const std::string& path) const {
   const std::lock_guard lock(sor_files_mutex_);
   const auto found = sor_files_.find(path);
   if (found == sor_files_.end()) return Error(kNoRecord);
   return found->second;
 }
 
-Result<OtdrDataSummary> AppState::get_summary(const std::string& path) const {
+Result<OtdrDataSummary> OpenedTraces::get_summary(const std::string& path) const {
   const std::lock_guard lock(summaries_mutex_);
   const auto found = summaries_.find(path);
   if (found == summaries_.end()) return Error(kNoSummary);
   return found->second;
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

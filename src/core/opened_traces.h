@@ -1,6 +1,6 @@
-// The native side's memory of opened trace files: per path, the decoded
-// record and its plotted summary. Entries are replaced when a path is opened
-// again and never removed.
+// The trace files opened in this run: per path, the decoded record and its
+// plotted summary. Entries are replaced when a path is opened again and never
+// removed.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include "src/core/summary.h"
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 inline constexpr const char* kOpenFailed = "Failed to open provided file";
 inline constexpr const char* kReadFailed = "Unable to read file data";
@@ -29,21 +29,22 @@ inline constexpr const char* kNoSummary = "Unable to retrieve summary data for p
 // refused (kTraceTooLarge) from its size alone, before a byte is read.
 inline constexpr std::size_t kMaxTraceFileBytes = 8 * 1024 * 1024;
 
-// The bytes of the trace file at `path`, read as the store reads it: errors
+// The bytes of the trace file at `path`, read as open_sorfile reads it: errors
 // kOpenFailed, kReadFailed, kTraceTooLarge.
 Result<std::string> read_trace_file(const std::string& path);
 
-// Safe to use from several threads. Paths are keys exactly as given: no
-// normalisation, compared byte for byte.
-class AppState {
+// The native side's one shared state, created empty at start-up. Safe to use
+// from several threads. Paths are keys exactly as given: no normalisation,
+// compared byte for byte.
+class OpenedTraces {
  public:
   // Logs each "Opening '<path>'" line to standard output.
-  AppState() : AppState(std::cout) {}
-  explicit AppState(std::ostream& log) : log_(log) {}
+  OpenedTraces() : OpenedTraces(std::cout) {}
+  explicit OpenedTraces(std::ostream& log) : log_(log) {}
 
   // Reads and decodes the file, stores its record, then its summary when it
   // can be plotted. Returns `path`, or kOpenFailed, kReadFailed (also for a
-  // directory, device or pipe), kTraceTooLarge, kParseFailed (store unchanged)
+  // directory, device or pipe), kTraceTooLarge, kParseFailed (nothing stored)
   // or kNotPlottable (new record stored, summary unchanged).
   Result<std::string> open_sorfile(const std::string& path);
 
@@ -62,4 +63,4 @@ class AppState {
   std::map<std::string, OtdrDataSummary> summaries_;  // guarded by summaries_mutex_
 };
 
-}  // namespace traceloom
+}  // namespace traceloom::core

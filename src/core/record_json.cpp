@@ -1,9 +1,24 @@
 #include "src/core/record_json.h"
 
-namespace traceloom::sor {
+namespace traceloom::core {
 namespace {
 
 using nlohmann::json;
+using sor::BlockInfo;
+using sor::ChecksumBlock;
+using sor::DataPoints;
+using sor::DataPointsAtScaleFactor;
+using sor::FixedParametersBlock;
+using sor::GeneralParametersBlock;
+using sor::KeyEvent;
+using sor::KeyEvents;
+using sor::Landmark;
+using sor::LastKeyEvent;
+using sor::LinkParameters;
+using sor::MapBlock;
+using sor::ProprietaryBlock;
+using sor::SORFile;
+using sor::SupplierParametersBlock;
 
 // nlohmann::json objects keep their keys sorted, which is the order the page
 // receives them in; the order of assignment below follows the records.
@@ -213,7 +228,7 @@ json to_json(const LinkParameters& l) {
 
 }  // namespace
 
-json to_json(const SORFile& file) {
+json record_json(const SORFile& file) {
   json j;
   j["map"] = to_json(file.map);
   j["general_parameters"] = optional_json(file.general_parameters);
@@ -227,4 +242,4 @@ json to_json(const SORFile& file) {
   return j;
 }
 
-}  // namespace traceloom::sor
+}  // namespace traceloom::core

@@ -5,10 +5,10 @@
 
 #include "sor/types.h"
 
-namespace traceloom::sor {
+namespace traceloom::core {
 
 // Every member present (absent optionals as null), keys sorted, integers with
 // their signedness, raw vendor bytes as an array of numbers.
-nlohmann::json to_json(const SORFile& file);
+nlohmann::json record_json(const sor::SORFile& file);
 
-}  // namespace traceloom::sor
+}  // namespace traceloom::core

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 bool is_unreserved(unsigned char c) {
@@ -78,4 +78,4 @@ Result<void> reveal_in_finder(const std::string& path) {
   return Ok{};
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

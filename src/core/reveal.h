@@ -6,7 +6,7 @@
 
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 // The file's absolute path as a file:// URI, every byte but the unreserved
 // ones (letters, digits, "-", ".", "_", "~") and the separators "/"
@@ -23,4 +23,4 @@ std::vector<std::string> reveal_command(const std::string& path);
 // message> (os error <n>)".
 Result<void> reveal_in_finder(const std::string& path);
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -10,7 +10,7 @@
 #include "src/support/strict_json.h"
 #include "src/support/utf8.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 void strip_trailing_separators(std::string_view& path) {
@@ -94,4 +94,4 @@ Result<void> save_annotations(const std::string& trace_path, const Annotations& 
   return Ok{};
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -7,7 +7,7 @@
 #include "src/core/annotations.h"
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 inline constexpr const char* kSidecarOpenFailed = "Failed to open annotations sidecar";
 inline constexpr const char* kSidecarReadFailed = "Failed to read annotations sidecar";
@@ -37,4 +37,4 @@ Result<Annotations> load_annotations(const std::string& trace_path);
 // left as it was), kSidecarWriteFailed. The legacy file is never touched.
 Result<void> save_annotations(const std::string& trace_path, const Annotations& annotations);
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -2,7 +2,7 @@
 
 #include "src/support/json_text.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 Result<OtdrDataSummary> build_summary(const sor::SORFile& file) {
   if (!file.data_points || file.data_points->total_number_scale_factors_used != 1 ||
@@ -47,4 +47,4 @@ std::string summary_json_text(const OtdrDataSummary& summary) {
   return out;
 }
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -9,7 +9,7 @@
 #include "sor/types.h"
 #include "src/support/result.h"
 
-namespace traceloom {
+namespace traceloom::core {
 
 struct OtdrDataSummary {
   std::vector<std::array<double, 2>> graph;
@@ -26,4 +26,4 @@ Result<OtdrDataSummary> build_summary(const sor::SORFile& file);
 // {"graph":[[distance,level],…]}, non-finite values as null.
 std::string summary_json_text(const OtdrDataSummary& summary);
 
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -38,8 +38,8 @@ std::string message_text(JSCValue* message) {
 
 }  // namespace
 
-Bridge::Bridge(AppState& state, FileDialogs& dialogs)
-    : state_(state), dialogs_(dialogs), worker_(post_to_main_loop) {}
+Bridge::Bridge(core::OpenedTraces& traces, FileDialogs& dialogs)
+    : traces_(traces), dialogs_(dialogs), worker_(post_to_main_loop) {}
 
 void Bridge::install(WebKitWebView* view, bool automation) {
   view_ = view;
@@ -106,11 +106,11 @@ void Bridge::handle_command(const Received& received) {
   // A malformed request is answered in its turn as well, so replies always
   // come back in the order the page sent its requests.
   worker_.submit(
-      [state = &state_,
+      [traces = &traces_,
        request = read_command_request(parse_json_noting_duplicates(received.text, kCommandArgs))]()
           -> Result<std::string> {
         if (!request) return request.error();
-        return run_command(*state, request->name, request->args, request->duplicates);
+        return core::run_command(*traces, request->name, request->args, request->duplicates);
       },
       [answer = received.answer](Result<std::string> result) {
         if (result) {

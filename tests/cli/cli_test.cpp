@@ -71,12 +71,12 @@ TEST(Cli, RecordAndSummaryFailuresPrintTheFixedText) {
   ScratchFolder folder;
   const std::string oversized = folder / "oversized.sor";
   write_file(oversized, "");
-  std::filesystem::resize_file(oversized, traceloom::kMaxTraceFileBytes + 1);
+  std::filesystem::resize_file(oversized, traceloom::core::kMaxTraceFileBytes + 1);
   const std::pair<std::string, std::string> kCases[] = {
       {folder / "missing.sor", "Failed to open provided file\n"},
       {folder.path().string(), "Unable to read file data\n"},
       {"/dev/zero", "Unable to read file data\n"},
-      {oversized, std::string(traceloom::kTraceTooLarge) + "\n"},
+      {oversized, std::string(traceloom::core::kTraceTooLarge) + "\n"},
       {corpus_file("rev1_demo_ab.sor"), "Unable to parse OTDR file\n"},
   };
   for (const auto& [path, error] : kCases) {

@@ -7,7 +7,7 @@
 #include "src/support/json_text.h"
 #include "src/support/strict_json.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -141,4 +141,4 @@ TEST(AnnotationsReply, KeysInByteOrder) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -10,7 +10,7 @@
 
 #include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -144,7 +144,7 @@ class Commands : public ::testing::TestWithParam<CommandCase> {
 
   ScratchFolder folder_;
   std::ostringstream log_;
-  AppState state_{log_};
+  OpenedTraces state_{log_};
 };
 
 TEST_P(Commands, MatchTable) {
@@ -257,4 +257,4 @@ TEST_F(Commands, RecordReplyHasSortedKeysAndEveryMember) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -13,7 +13,7 @@
 #include "src/core/reveal.h"
 #include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using testing::read_file;
@@ -177,4 +177,4 @@ TEST_F(RevealInFinder, ToolThatCannotStartIsReported) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

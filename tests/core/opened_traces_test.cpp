@@ -10,7 +10,7 @@
 
 #include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using testing::ScratchFolder;
@@ -27,7 +27,7 @@ class TraceStore : public ::testing::Test {
 
   ScratchFolder folder_;
   std::ostringstream log_;
-  AppState state_{log_};
+  OpenedTraces state_{log_};
 };
 
 TEST_F(TraceStore, WorkedExampleGivesTheExactStepAndLevels) {
@@ -230,7 +230,7 @@ TEST_F(TraceStore, FetchesWhileReopeningSeeWholeEntries) {
 
 TEST(TraceStoreCorpus, EveryRevisionTwoFileOpensWithOnePointPerSample) {
   std::ostringstream log;
-  AppState state(log);
+  OpenedTraces state(log);
   for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("rev1_") || name == "README.md") continue;
@@ -246,4 +246,4 @@ TEST(TraceStoreCorpus, EveryRevisionTwoFileOpensWithOnePointPerSample) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

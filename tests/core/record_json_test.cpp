@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <span>
 
 #include "sor/parser.h"
 #include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
 
 namespace {
 
@@ -36,18 +39,18 @@ traceloom::sor::SORFile full_record() {
   return *got;
 }
 
-TEST(Json, EmptyRecordHasEveryMemberAsNullOrEmpty) {
+TEST(RecordJson, EmptyRecordHasEveryMemberAsNullOrEmpty) {
   auto got = parse(Bytes().text("Map").u16(200).i32(12).i16(1));
   ASSERT_TRUE(got);
-  EXPECT_EQ(traceloom::sor::to_json(*got).dump(),
+  EXPECT_EQ(traceloom::core::record_json(*got).dump(),
             R"({"checksum":null,"data_points":null,"fixed_parameters":null,"general_parameters":null,)"
             R"("key_events":null,"link_parameters":null,)"
             R"("map":{"block_count":1,"block_info":[],"block_size":12,"revision_number":200},)"
             R"("proprietary_blocks":[],"supplier_parameters":null})");
 }
 
-TEST(Json, EveryRecordHasExactlyItsMembers) {
-  const json j = traceloom::sor::to_json(full_record());
+TEST(RecordJson, EveryRecordHasExactlyItsMembers) {
+  const json j = traceloom::core::record_json(full_record());
   const std::set<std::string> common = {"event_number", "event_propogation_time",
                                         "attenuation_coefficient_lead_in_fiber", "event_loss",
                                         "event_reflectance", "event_code", "loss_measurement_technique",
@@ -97,14 +100,14 @@ TEST(Json, EveryRecordHasExactlyItsMembers) {
   }
 }
 
-TEST(Json, LinkParametersAreNullEvenWithALinkBlock) {
-  const json j = traceloom::sor::to_json(full_record());
+TEST(RecordJson, LinkParametersAreNullEvenWithALinkBlock) {
+  const json j = traceloom::core::record_json(full_record());
   ASSERT_TRUE(j.contains("link_parameters"));
   EXPECT_TRUE(j["link_parameters"].is_null());
 }
 
-TEST(Json, NumbersKeepTheirSignedness) {
-  const std::string dump = traceloom::sor::to_json(full_record()).dump();
+TEST(RecordJson, NumbersKeepTheirSignedness) {
+  const std::string dump = traceloom::core::record_json(full_record()).dump();
   for (const char* fragment : {R"("checksum":{"checksum":-1})", R"("scale_factor":-1)", R"("data":[0,1,65535])",
                                R"("data":[0,255])", R"("user_offset":-1)", R"("event_loss":-1)",
                                R"("optical_return_loss":65535)", R"("reflectance_threshold":65535)",
@@ -113,20 +116,20 @@ TEST(Json, NumbersKeepTheirSignedness) {
   }
 }
 
-TEST(Json, VendorDataIsAnArrayOfNumbers) {
-  const json j = traceloom::sor::to_json(full_record());
+TEST(RecordJson, VendorDataIsAnArrayOfNumbers) {
+  const json j = traceloom::core::record_json(full_record());
   const json& data = j["proprietary_blocks"][0]["data"];
   ASSERT_TRUE(data.is_array());
   EXPECT_FALSE(data.is_binary());
   EXPECT_EQ(data, json({0, 255}));
 }
 
-TEST(Json, KeysAreInAscendingByteOrder) {
+TEST(RecordJson, KeysAreInAscendingByteOrder) {
   traceloom::sor::SORFile file;
   file.map.block_info.push_back({"Cksum", 200, 8});
   file.fixed_parameters.emplace();
-  const std::string dump = traceloom::sor::to_json(file).dump();
-  EXPECT_EQ(traceloom::sor::to_json(file)["map"].dump(),
+  const std::string dump = traceloom::core::record_json(file).dump();
+  EXPECT_EQ(traceloom::core::record_json(file)["map"].dump(),
             R"({"block_count":0,"block_info":[{"identifier":"Cksum","revision_number":200,"size":8}],)"
             R"("block_size":0,"revision_number":0})");
   // Members that the record declares later but that sort earlier come first.
@@ -134,19 +137,33 @@ TEST(Json, KeysAreInAscendingByteOrder) {
   EXPECT_LT(dump.find(R"("data_spacing":[])"), dump.find(R"("pulse_widths_used":[])"));
 }
 
-TEST(Json, DeclaredLinkParametersShape) {
+TEST(RecordJson, DeclaredLinkParametersShape) {
   traceloom::sor::SORFile file;
   traceloom::sor::LinkParameters link;
   link.number_of_landmarks = 1;
   link.landmarks.push_back({-1, "AB", -2, 3, -4, 5, -6, 7, 8, "mt", -9, "note"});
   file.link_parameters = link;
-  const json j = traceloom::sor::to_json(file)["link_parameters"];
+  const json j = traceloom::core::record_json(file)["link_parameters"];
   EXPECT_EQ(j.dump(),
             R"({"landmarks":[{"comment":"note","fiber_correction_factor_lead_in_fiber":-6,"gps_latitude":5,)"
             R"("gps_longitude":-4,"landmark_code":"AB","landmark_location":-2,"landmark_number":-1,)"
             R"("mode_field_diameter_leaving_landmark":-9,"related_event_number":3,)"
             R"("sheath_marker_entering_landmark":7,"sheath_marker_leaving_landmark":8,)"
             R"("units_of_sheath_marks_leaving_landmark":"mt"}],"number_of_landmarks":1})");
+}
+
+// Every real trace that decodes has its JSON form.
+TEST(RecordJson, EveryDecodedCorpusFileIsAnObject) {
+  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "README.md" || name.starts_with("rev1_")) continue;
+    SCOPED_TRACE(name);
+    const auto bytes = traceloom::testing::read_file(entry.path().string());
+    ASSERT_TRUE(bytes);
+    auto file = traceloom::sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+    ASSERT_TRUE(file) << file.error().detail();
+    EXPECT_TRUE(traceloom::core::record_json(*file).is_object());
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using testing::read_file;
@@ -239,4 +239,4 @@ TEST_F(Sidecars, SaveFailingPartWayKeepsThePreviousAnnotations) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core
