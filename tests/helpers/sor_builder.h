@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sor/parser.h"
+#include "sor/reader.h"
 
 namespace sor_test {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "sor/parser.h"
+#include "sor/block_decoders.h"
 #include "tests/helpers/sor_builder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sor/parser.h"
+#include "sor/block_decoders.h"
 #include "tests/helpers/sor_builder.h"
 
 namespace {
