@@ -3,8 +3,10 @@
 //   traceloom-cli record FILE    the decoded record as JSON
 //   traceloom-cli summary FILE   the plotted summary as JSON
 //   traceloom-cli invoke         JSON requests on standard input, one per line:
-//                                {"cmd": "<name>", "args": {...}}; one reply per
-//                                line: {"ok": <value>} or {"error": "<text>"}
+//                                {"cmd": "<name>", "args": {...}} ("args" may be
+//                                left out or null for a call without
+//                                arguments); one reply per line: {"ok": <value>}
+//                                or {"error": "<text>"}
 //
 // Errors go to standard error with exit status 1; a wrong command line prints
 // the usage with exit status 2.
@@ -15,17 +17,16 @@
 #include <string_view>
 
 #include "sor/parser.h"
+#include "src/core/command_request.h"
 #include "src/core/commands.h"
 #include "src/core/opened_traces.h"
 #include "src/core/record_json.h"
 #include "src/support/exception_text.h"
 #include "src/support/json_text.h"
-#include "src/support/strict_json.h"
 
 namespace {
 
 using traceloom::core::OpenedTraces;
-using traceloom::Result;
 
 constexpr std::string_view kUsage =
     "usage: traceloom-cli record FILE     print the decoded record as JSON\n"
@@ -70,24 +71,23 @@ std::string error_reply(std::string_view text) {
   return reply + "}";
 }
 
-// One request line to one reply line. A member given twice inside "args" is
-// left to the command, which reports it as an argument error; anywhere else
-// the line is not a valid request.
+// How invoke words a request line it refuses.
+constexpr traceloom::core::RequestFaultTexts kRequestFaults{
+    "request is not valid JSON",
+    "request must be a JSON object",
+    "request needs a string member \"cmd\"",
+    "request needs an object member \"args\"",
+};
+
+// One request line to one reply line. A line that is not JSON is answered
+// with the JSON reader's description too, so that whoever wrote it can mend it.
 std::string answer(OpenedTraces& traces, std::string_view line) {
-  auto read = traceloom::parse_json_noting_duplicates(line, nlohmann::json::json_pointer("/args"));
-  if (!read) return error_reply("request is not valid JSON: " + read.error().message());
-  const nlohmann::json& request = read->value;
-  if (!request.is_object()) return error_reply("request must be a JSON object");
-  const auto cmd = request.find("cmd");
-  if (cmd == request.end() || !cmd->is_string()) {
-    return error_reply("request needs a string member \"cmd\"");
+  auto request = traceloom::core::read_command_request(line, kRequestFaults);
+  if (!request) {
+    const traceloom::Error& fault = request.error();
+    return error_reply(fault.detail().empty() ? fault.message() : fault.message() + ": " + fault.detail());
   }
-  const auto args = request.find("args");
-  if (args == request.end() || !args->is_object()) {
-    return error_reply("request needs an object member \"args\"");
-  }
-  auto reply =
-      traceloom::core::run_command(traces, cmd->get_ref<const std::string&>(), *args, read->duplicates);
+  auto reply = traceloom::core::run_command(traces, *request);
   if (!reply) return error_reply(reply.error().message());
   return "{\"ok\":" + *reply + "}";
 }

@@ -152,4 +152,8 @@ Result<std::string> run_command(OpenedTraces& traces, std::string_view name, con
   return Error("command " + std::string(name) + " not found");
 }
 
+Result<std::string> run_command(OpenedTraces& traces, const CommandRequest& request) {
+  return run_command(traces, request.name, request.args, request.duplicates);
+}
+
 }  // namespace traceloom::core

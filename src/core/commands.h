@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/core/command_request.h"
 #include "src/core/opened_traces.h"
 #include "src/support/result.h"
 #include "src/support/strict_json.h"
@@ -32,5 +33,8 @@ namespace traceloom::core {
 Result<std::string> run_command(OpenedTraces& traces, std::string_view name,
                                 const nlohmann::json& args,
                                 std::span<const DuplicateMember> duplicates = {});
+
+// Runs a request as read by read_command_request.
+Result<std::string> run_command(OpenedTraces& traces, const CommandRequest& request);
 
 }  // namespace traceloom::core

@@ -7,11 +7,11 @@
 #include <variant>
 
 #include "src/core/commands.h"
+#include "src/shell/bridge_messages.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
 #include "src/support/exception_text.h"
-#include "src/support/strict_json.h"
 
 namespace traceloom::shell {
 namespace {
@@ -106,11 +106,10 @@ void Bridge::handle_command(const Received& received) {
   // A malformed request is answered in its turn as well, so replies always
   // come back in the order the page sent its requests.
   worker_.submit(
-      [traces = &traces_,
-       request = read_command_request(parse_json_noting_duplicates(received.text, kCommandArgs))]()
+      [traces = &traces_, request = core::read_command_request(received.text, kCommandRequestFaults)]()
           -> Result<std::string> {
         if (!request) return request.error();
-        return core::run_command(*traces, request->name, request->args, request->duplicates);
+        return core::run_command(*traces, *request);
       },
       [answer = received.answer](Result<std::string> result) {
         if (result) {

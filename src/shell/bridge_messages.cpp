@@ -67,20 +67,6 @@ bool is_path_list(const json& value) {
 
 bool is_app_page_uri(std::string_view uri) { return uri.starts_with(kPageUri); }
 
-Result<CommandRequest> read_command_request(Result<JsonNotingDuplicates> read) {
-  if (!read) return malformed("command", "not JSON");
-  json& request = read->value;
-  if (!request.is_object()) return malformed("command", "not a JSON object");
-  auto name = read_string(request, "cmd", "command");
-  if (!name) return std::move(name).error();
-  json args = json::object();
-  if (auto member = request.find("args"); member != request.end() && !member->is_null()) {
-    if (!member->is_object()) return malformed("command", "args must be an object");
-    args = std::move(*member);
-  }
-  return CommandRequest{std::move(*name), std::move(args), std::move(read->duplicates)};
-}
-
 Result<DialogRequest> read_dialog_request(std::string_view text) {
   auto request = parse_object(text, "dialog");
   if (!request) return std::move(request).error();

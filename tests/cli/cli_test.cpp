@@ -163,7 +163,8 @@ TEST(Cli, InvokeAnswersEveryLineAndGoesOn) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(replies[i].contains("error") && replies[i]["error"].is_string());
   }
-  EXPECT_EQ(replies[4]["error"], "request needs an object member \"args\"");
+  EXPECT_EQ(replies[4]["error"],
+            "invalid args `path` for command `get_summary`: command get_summary missing required key path");
   EXPECT_EQ(replies[7], json({{"error", "command nope not found"}}));
   EXPECT_EQ(replies[8], json({{"ok", nullptr}}));
   EXPECT_EQ(replies[9], json::parse(R"({"ok": {"cursors": [{"label": "A", "distance_m": 1000.0}], "markers": []}})"));
