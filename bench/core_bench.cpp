@@ -1,6 +1,8 @@
 // Costs of the native core's replies: opening each corpus file and building
-// its summary reply, its record's reply alone, and for a long synthetic trace the summary reply against
-// formatting the same doubles alone (the reply should cost at most twice that).
+// its summary reply, its record's reply alone, and for a long synthetic trace
+// the streamed summary reply against the same reply through the one reply
+// writer and against formatting its doubles alone (the reply should cost at
+// most twice that).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -87,6 +89,25 @@ void BM_SyntheticSummaryReply(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
 }
 BENCHMARK(BM_SyntheticSummaryReply)->Unit(benchmark::kMillisecond);
+
+// The same reply built as a JSON value and written by the one reply writer,
+// to_json_text: what the summary would cost without its own streamed writer.
+void BM_SyntheticSummaryThroughTheReplyWriter(benchmark::State& state) {
+  OpenedTraces traces(null_log);
+  if (!traces.open_sorfile(synthetic_trace_path())) {
+    state.SkipWithError("synthetic trace did not open");
+    return;
+  }
+  const auto summary = traces.get_summary(synthetic_trace_path());
+  for (auto _ : state) {
+    nlohmann::json graph = nlohmann::json::array();
+    for (const auto& point : summary->graph) graph.push_back({point[0], point[1]});
+    std::string reply = traceloom::to_json_text({{"graph", std::move(graph)}});
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
+}
+BENCHMARK(BM_SyntheticSummaryThroughTheReplyWriter)->Unit(benchmark::kMillisecond);
 
 void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
   OpenedTraces traces(null_log);

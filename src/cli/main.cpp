@@ -66,9 +66,7 @@ int print_summary(const std::string& path) {
 }
 
 std::string error_reply(std::string_view text) {
-  std::string reply = "{\"error\":";
-  traceloom::append_json_string(reply, text);
-  return reply + "}";
+  return traceloom::to_json_text({{"error", std::string(text)}});
 }
 
 // How invoke words a request line it refuses.
@@ -89,6 +87,7 @@ std::string answer(OpenedTraces& traces, std::string_view line) {
   }
   auto reply = traceloom::core::run_command(traces, *request);
   if (!reply) return error_reply(reply.error().message());
+  // The reply is JSON text already, written by the command table.
   return "{\"ok\":" + *reply + "}";
 }
 

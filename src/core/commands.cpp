@@ -71,9 +71,7 @@ Result<std::string> open_sorfile(OpenedTraces& traces, const Arguments& args) {
   if (!path) return std::move(path).error();
   auto opened = traces.open_sorfile(*path);
   if (!opened) return std::move(opened).error();
-  std::string reply;
-  append_json_string(reply, *opened);
-  return reply;
+  return to_json_text(*opened);
 }
 
 Result<std::string> get_sorfile(OpenedTraces& traces, const Arguments& args) {

@@ -12,6 +12,7 @@
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
 #include "src/support/exception_text.h"
+#include "src/support/json_text.h"
 
 namespace traceloom::shell {
 namespace {
@@ -137,7 +138,7 @@ void Bridge::handle_automation(const Received& received) {
     return;
   }
   if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
-    dialogs_.answer_next(next->kind, next->result.dump());
+    dialogs_.answer_next(next->kind, to_json_text(next->result));
     received.answer->resolve("null");
     return;
   }

@@ -1,5 +1,12 @@
 // Writing JSON text: the replies sent to the page and the sidecar files.
 //
+// One policy: a reply is built as a JSON value and written by to_json_text.
+// Only the summary's graph, a reply of up to a million number pairs, streams
+// its text with append_double, where a benchmark shows it pays (see
+// summary.h). Files keep layouts of their own and write their numbers and
+// texts with the same functions: a sidecar in its declared member order,
+// pretty-printed (sidecar_text).
+//
 // Numbers follow one layout everywhere: the shortest digits that read back to
 // the same double, a whole value keeps its ".0" (125.0), large and small
 // magnitudes use an exponent without a plus sign (1e20, 1e-7), and a
