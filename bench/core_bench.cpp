@@ -12,6 +12,7 @@
 
 #include "src/core/commands.h"
 #include "src/support/json_text.h"
+#include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 
 namespace {

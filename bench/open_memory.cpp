@@ -15,6 +15,7 @@
 
 #include "sor/parser.h"
 #include "src/core/commands.h"
+#include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 
 namespace {

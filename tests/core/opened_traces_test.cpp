@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 
 namespace traceloom::core {

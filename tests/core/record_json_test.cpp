@@ -13,9 +13,9 @@
 namespace {
 
 using nlohmann::json;
-using sor_test::Bytes;
-using sor_test::parse;
-using sor_test::SorBuilder;
+using traceloom::testing::Bytes;
+using traceloom::testing::parse;
+using traceloom::testing::SorBuilder;
 
 std::set<std::string> keys_of(const json& object) {
   std::set<std::string> keys;
@@ -26,12 +26,12 @@ std::set<std::string> keys_of(const json& object) {
 // A file with one block of every kind.
 traceloom::sor::SORFile full_record() {
   auto got = parse(SorBuilder()
-                       .block("GenParams", sor_test::prefixed("GenParams", sor_test::general_parameters_content()))
-                       .block("SupParams", sor_test::supplier_parameters_content())
-                       .block("FxdParams", sor_test::fixed_parameters_content({{10, 20000, 3}}))
-                       .block("KeyEvents", sor_test::key_events_content(1))
+                       .block("GenParams", traceloom::testing::prefixed("GenParams", traceloom::testing::general_parameters_content()))
+                       .block("SupParams", traceloom::testing::supplier_parameters_content())
+                       .block("FxdParams", traceloom::testing::fixed_parameters_content({{10, 20000, 3}}))
+                       .block("KeyEvents", traceloom::testing::key_events_content(1))
                        .block("LnkParams", Bytes().zeros(4))
-                       .block("DataPts", sor_test::data_points_content(3, {{-1, {0, 1, 65535}}}))
+                       .block("DataPts", traceloom::testing::data_points_content(3, {{-1, {0, 1, 65535}}}))
                        .block("Vendor", Bytes().text("Vendor").hex({0, 255}))
                        .block("Cksum", Bytes().hex({0xFF, 0xFF}))
                        .build());

@@ -1,9 +1,11 @@
-// Assembles SOR file bytes block by block for the reader's tests.
+// Assembles SOR file bytes block by block, for the reader's tests and the
+// core's.
 //
 // `Bytes` writes little-endian fields and texts; `SorBuilder` puts a map block
 // with a directory computed from the blocks in front of them. The content
 // helpers give minimal valid block bodies with distinct field values, so a
-// test changes only the bytes it is about.
+// test changes only the bytes it is about. `TraceFile` describes a whole
+// trace by the few values that opening one reads.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +21,7 @@
 #include "sor/parser.h"
 #include "sor/reader.h"
 
-namespace sor_test {
+namespace traceloom::testing {
 
 class Bytes {
  public:
@@ -63,6 +65,8 @@ class Bytes {
   std::size_t size() const { return bytes_.size(); }
   std::span<const std::byte> span() const { return bytes_; }
   const std::vector<std::byte>& vector() const { return bytes_; }
+  // The bytes as a string, as files are written from.
+  std::string as_string() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
 
  private:
   Bytes& put(std::uint32_t v, int width) {
@@ -145,13 +149,14 @@ struct PulseWidth {
 };
 
 // A fixed parameters body of 72 + 10N bytes with N given pulse widths.
-inline Bytes fixed_parameters_content(const std::vector<PulseWidth>& pulses = {}) {
+inline Bytes fixed_parameters_content(const std::vector<PulseWidth>& pulses = {},
+                                      std::int32_t group_index = 146800) {
   Bytes b;
   b.u32(1501847644).raw("km").i16(13100).i32(-367).i32(11).i16(static_cast<std::int16_t>(pulses.size()));
   for (const PulseWidth& p : pulses) b.i16(p.width);
   for (const PulseWidth& p : pulses) b.i32(p.spacing);
   for (const PulseWidth& p : pulses) b.i32(p.samples);
-  return b.i32(146800).i16(810).i32(34080).u16(30).i32(1221688).i32(12).i32(13).u16(45830)
+  return b.i32(group_index).i16(810).i32(34080).u16(30).i32(1221688).i32(12).i32(13).u16(45830)
       .i16(1000).u16(14).u16(20).u16(65535).u16(5000).raw("ST").i32(21).i32(22).i32(23).i32(24);
 }
 
@@ -194,11 +199,38 @@ inline Bytes key_events_content(int ordinary) {
   return b.append(last_key_event_bytes(static_cast<std::int16_t>(ordinary + 1), 99999));
 }
 
-inline traceloom::Result<traceloom::sor::SORFile> parse(const Bytes& file) {
-  return traceloom::sor::parse_file(file.span());
-}
+inline Result<sor::SORFile> parse(const Bytes& file) { return sor::parse_file(file.span()); }
 
 // A reader over `bytes` as one block at the start of a file.
-inline traceloom::sor::Reader reader(const Bytes& bytes) { return traceloom::sor::Reader(bytes.span()); }
+inline sor::Reader reader(const Bytes& bytes) { return sor::Reader(bytes.span()); }
 
-}  // namespace sor_test
+// A trace file with just the blocks that opening one reads: the fixed
+// parameters that give its distances, its samples, and a maker's own block.
+struct TraceFile {
+  using Group = SampleGroup;
+
+  bool has_fixed_parameters = true;
+  std::int32_t group_index = 146800;
+  std::vector<std::int32_t> data_spacing{100000};  // one per pulse width
+  bool has_data_points = true;
+  std::vector<Group> groups{Group{1000, {45535, 65535, 0}}};
+  std::string vendor_block;  // the content of a maker's own block, left out when empty
+
+  std::string bytes() const {
+    SorBuilder file;
+    if (has_fixed_parameters) {
+      std::vector<PulseWidth> pulses;
+      for (const std::int32_t spacing : data_spacing) pulses.push_back({10, spacing, 1000});
+      file.block("FxdParams", fixed_parameters_content(pulses, group_index));
+    }
+    if (has_data_points) {
+      std::size_t samples = 0;
+      for (const Group& group : groups) samples += group.samples.size();
+      file.block("DataPts", data_points_content(static_cast<std::int32_t>(samples), groups));
+    }
+    if (!vendor_block.empty()) file.block("Vendor", Bytes().raw(vendor_block));
+    return file.build().as_string();
+  }
+};
+
+}  // namespace traceloom::testing

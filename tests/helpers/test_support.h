@@ -1,5 +1,5 @@
-// Helpers shared by the core tests: scratch folders, whole-file reads and
-// writes, work done in a child process, and a builder for small trace files.
+// Helpers shared by the native tests: scratch folders, whole-file reads and
+// writes, work done in a child process, the real trace files.
 #pragma once
 
 #include <grp.h>
@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +17,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace traceloom::testing {
@@ -121,74 +119,6 @@ inline std::string text_from_unprivileged_child(const ScratchFolder& folder,
     return body();
   });
 }
-
-// Builds trace files with just the blocks the trace store reads.
-struct TraceFile {
-  struct Group {
-    std::int16_t scale_factor = 1000;
-    std::vector<std::uint16_t> samples;
-  };
-  bool has_fixed_parameters = true;
-  std::int32_t group_index = 146800;
-  std::vector<std::int32_t> data_spacing{100000};
-  bool has_data_points = true;
-  std::vector<Group> groups{Group{1000, {45535, 65535, 0}}};
-  std::string vendor_block;  // the content of a maker's own block, left out when empty
-
-  std::string bytes() const {
-    std::vector<std::pair<std::string, std::string>> blocks;
-    if (has_fixed_parameters) blocks.emplace_back("FxdParams", fixed_parameters());
-    if (has_data_points) blocks.emplace_back("DataPts", data_points());
-    if (!vendor_block.empty()) blocks.emplace_back("Vendor", vendor_block);
-    std::string directory;
-    for (const auto& [name, content] : blocks) {
-      directory += name + '\0';
-      put<std::uint16_t>(directory, 200);
-      put<std::int32_t>(directory, static_cast<std::int32_t>(content.size()));
-    }
-    std::string file("Map\0", 4);
-    put<std::uint16_t>(file, 200);
-    put<std::int32_t>(file, static_cast<std::int32_t>(12 + directory.size()));
-    put<std::int16_t>(file, static_cast<std::int16_t>(blocks.size() + 1));
-    file += directory;
-    for (const auto& block : blocks) file += block.second;
-    return file;
-  }
-
- private:
-  template <typename T>
-  static void put(std::string& out, T value) {
-    auto bits = static_cast<std::make_unsigned_t<T>>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-      out += static_cast<char>(bits & 0xFF);
-      bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
-    }
-  }
-
-  std::string fixed_parameters() const {
-    const auto pulses = static_cast<std::int16_t>(data_spacing.size());
-    std::string block(16, '\0');
-    put<std::int16_t>(block, pulses);
-    for (std::int16_t i = 0; i < pulses; ++i) put<std::int16_t>(block, 10);
-    for (const std::int32_t spacing : data_spacing) put<std::int32_t>(block, spacing);
-    for (std::int16_t i = 0; i < pulses; ++i) put<std::int32_t>(block, 1000);
-    put<std::int32_t>(block, group_index);
-    block.append(50, '\0');  // backscatter coefficient to window coordinates
-    return block;
-  }
-
-  std::string data_points() const {
-    std::string block;
-    put<std::int32_t>(block, 0);
-    put<std::int16_t>(block, static_cast<std::int16_t>(groups.size()));
-    for (const Group& group : groups) {
-      put<std::int32_t>(block, static_cast<std::int32_t>(group.samples.size()));
-      put<std::int16_t>(block, group.scale_factor);
-      for (const std::uint16_t sample : group.samples) put<std::uint16_t>(block, sample);
-    }
-    return block;
-  }
-};
 
 inline std::string corpus_file(const std::string& name) {
   return std::string(TRACELOOM_CORPUS_DIR) + "/" + name;

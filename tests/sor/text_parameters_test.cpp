@@ -5,13 +5,13 @@
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::general_parameters_content;
-using sor_test::prefixed;
-using sor_test::reader;
-using sor_test::supplier_parameters_content;
 using traceloom::sor::general_parameters_block;
 using traceloom::sor::supplier_parameters_block;
+using traceloom::testing::Bytes;
+using traceloom::testing::general_parameters_content;
+using traceloom::testing::prefixed;
+using traceloom::testing::reader;
+using traceloom::testing::supplier_parameters_content;
 
 TEST(GeneralParameters, MinimalContentWithAndWithoutPrefix) {
   ASSERT_EQ(general_parameters_content().size(), 23u);
