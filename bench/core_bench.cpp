@@ -76,6 +76,13 @@ const std::string& synthetic_trace_path() {
   return path;
 }
 
+// The synthetic trace's summary as opening it stores it.
+traceloom::Result<traceloom::core::OtdrDataSummary> synthetic_summary() {
+  OpenedTraces traces(null_log);
+  if (auto opened = traces.open_sorfile(synthetic_trace_path()); !opened) return std::move(opened).error();
+  return traces.get_summary(synthetic_trace_path());
+}
+
 void BM_SyntheticSummaryReply(benchmark::State& state) {
   OpenedTraces traces(null_log);
   const nlohmann::json args = {{"path", synthetic_trace_path()}};
@@ -94,12 +101,11 @@ BENCHMARK(BM_SyntheticSummaryReply)->Unit(benchmark::kMillisecond);
 // The same reply built as a JSON value and written by the one reply writer,
 // to_json_text: what the summary would cost without its own streamed writer.
 void BM_SyntheticSummaryThroughTheReplyWriter(benchmark::State& state) {
-  OpenedTraces traces(null_log);
-  if (!traces.open_sorfile(synthetic_trace_path())) {
+  const auto summary = synthetic_summary();
+  if (!summary) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
-  const auto summary = traces.get_summary(synthetic_trace_path());
   for (auto _ : state) {
     nlohmann::json graph = nlohmann::json::array();
     for (const auto& point : summary->graph) graph.push_back({point[0], point[1]});
@@ -111,12 +117,11 @@ void BM_SyntheticSummaryThroughTheReplyWriter(benchmark::State& state) {
 BENCHMARK(BM_SyntheticSummaryThroughTheReplyWriter)->Unit(benchmark::kMillisecond);
 
 void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
-  OpenedTraces traces(null_log);
-  if (!traces.open_sorfile(synthetic_trace_path())) {
+  const auto summary = synthetic_summary();
+  if (!summary) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
-  const auto summary = traces.get_summary(synthetic_trace_path());
   for (auto _ : state) {
     std::string out;
     out.reserve(summary->graph.size() * 48);
