@@ -1,6 +1,8 @@
 // Costs of the native core's replies: opening each corpus file and building
-// its summary reply, and for a long synthetic trace the summary reply against
-// formatting the same doubles alone (the reply should cost at most twice that).
+// its summary reply, its record's reply alone, and for a long synthetic trace
+// the streamed summary reply against the same reply through the one reply
+// writer and against formatting its doubles alone (the reply should cost at
+// most twice that).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,13 +10,14 @@
 #include <streambuf>
 #include <string>
 
-#include "src/commands.h"
-#include "src/json_text.h"
-#include "tests/core/test_support.h"
+#include "src/core/commands.h"
+#include "src/support/json_text.h"
+#include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
 
 namespace {
 
-using traceloom::AppState;
+using traceloom::core::OpenedTraces;
 
 // Swallows the "Opening" lines.
 class NullBuffer : public std::streambuf {
@@ -28,10 +31,26 @@ void open_and_summarise(benchmark::State& state, const std::string& path) {
   const nlohmann::json args = {{"path", path}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    AppState store(null_log);
-    auto opened = traceloom::run_command(store, "open_sorfile", args);
-    auto reply = traceloom::run_command(store, "get_summary", args);
+    OpenedTraces traces(null_log);
+    auto opened = traceloom::core::run_command(traces, "open_sorfile", args);
+    auto reply = traceloom::core::run_command(traces, "get_summary", args);
     if (!opened || !reply) state.SkipWithError("corpus file did not open");
+    bytes = reply ? reply->size() : 0;
+    benchmark::DoNotOptimize(reply);
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void record_reply(benchmark::State& state, const std::string& path) {
+  OpenedTraces traces(null_log);
+  const nlohmann::json args = {{"path", path}};
+  if (!traceloom::core::run_command(traces, "open_sorfile", args)) {
+    state.SkipWithError("corpus file did not open");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto reply = traceloom::core::run_command(traces, "get_sorfile", args);
     bytes = reply ? reply->size() : 0;
     benchmark::DoNotOptimize(reply);
   }
@@ -57,28 +76,52 @@ const std::string& synthetic_trace_path() {
   return path;
 }
 
+// The synthetic trace's summary as opening it stores it.
+traceloom::Result<traceloom::core::OtdrDataSummary> synthetic_summary() {
+  OpenedTraces traces(null_log);
+  if (auto opened = traces.open_sorfile(synthetic_trace_path()); !opened) return std::move(opened).error();
+  return traces.get_summary(synthetic_trace_path());
+}
+
 void BM_SyntheticSummaryReply(benchmark::State& state) {
-  AppState store(null_log);
+  OpenedTraces traces(null_log);
   const nlohmann::json args = {{"path", synthetic_trace_path()}};
-  if (!traceloom::run_command(store, "open_sorfile", args)) {
+  if (!traceloom::core::run_command(traces, "open_sorfile", args)) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
   for (auto _ : state) {
-    auto reply = traceloom::run_command(store, "get_summary", args);
+    auto reply = traceloom::core::run_command(traces, "get_summary", args);
     benchmark::DoNotOptimize(reply);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
 }
 BENCHMARK(BM_SyntheticSummaryReply)->Unit(benchmark::kMillisecond);
 
-void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
-  AppState store(null_log);
-  if (!store.open_sorfile(synthetic_trace_path())) {
+// The same reply built as a JSON value and written by the one reply writer,
+// to_json_text: what the summary would cost without its own streamed writer.
+void BM_SyntheticSummaryThroughTheReplyWriter(benchmark::State& state) {
+  const auto summary = synthetic_summary();
+  if (!summary) {
     state.SkipWithError("synthetic trace did not open");
     return;
   }
-  const auto summary = store.get_summary(synthetic_trace_path());
+  for (auto _ : state) {
+    nlohmann::json graph = nlohmann::json::array();
+    for (const auto& point : summary->graph) graph.push_back({point[0], point[1]});
+    std::string reply = traceloom::to_json_text({{"graph", std::move(graph)}});
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kSyntheticSamples));
+}
+BENCHMARK(BM_SyntheticSummaryThroughTheReplyWriter)->Unit(benchmark::kMillisecond);
+
+void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
+  const auto summary = synthetic_summary();
+  if (!summary) {
+    state.SkipWithError("synthetic trace did not open");
+    return;
+  }
   for (auto _ : state) {
     std::string out;
     out.reserve(summary->graph.size() * 48);
@@ -98,6 +141,8 @@ void register_corpus_benchmarks() {
     if (name.starts_with("rev1_") || name == "README.md") continue;
     benchmark::RegisterBenchmark(("BM_OpenAndSummaryReply/" + name).c_str(), open_and_summarise,
                                  entry.path().string())
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_RecordReply/" + name).c_str(), record_reply, entry.path().string())
         ->Unit(benchmark::kMicrosecond);
   }
 }

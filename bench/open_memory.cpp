@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "sor/parser.h"
-#include "src/commands.h"
-#include "tests/core/test_support.h"
+#include "src/core/commands.h"
+#include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string at_the_limits(std::size_t samples, bool fill_with_vendor_block) {
   if (fill_with_vendor_block) {
     // The block's own name and a NUL, then its raw bytes.
     trace.vendor_block = std::string("Vendor\0", 7);
-    trace.vendor_block.append(traceloom::kMaxTraceFileBytes - 2 * samples - kFileOverhead, '\x5a');
+    trace.vendor_block.append(traceloom::core::kMaxTraceFileBytes - 2 * samples - kFileOverhead, '\x5a');
   }
   return trace.bytes();
 }
@@ -55,11 +56,11 @@ std::size_t peak_kib_of_child(const std::function<bool()>& body) {
 
 bool open_and_fetch(const std::string& path) {
   std::ostringstream log;
-  traceloom::AppState state(log);
+  traceloom::core::OpenedTraces traces(log);
   const nlohmann::json args = {{"path", path}};
   std::string reply;
   for (const char* command : {"open_sorfile", "get_sorfile", "get_summary", "load_annotations"}) {
-    auto answer = traceloom::run_command(state, command, args);
+    auto answer = traceloom::core::run_command(traces, command, args);
     if (!answer) {
       std::fprintf(stderr, "%s failed: %s\n", command, answer.error().message().c_str());
       return false;

@@ -1,5 +1,5 @@
-// Decoding each corpus file next to a plain copy of its bytes, and the JSON
-// form that the page receives. Decoding should cost at most four copies.
+// Decoding each corpus file next to a plain copy of its bytes. Decoding
+// should cost at most four copies.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "sor/json.h"
 #include "sor/parser.h"
 
 namespace {
@@ -43,19 +42,7 @@ void parse(benchmark::State& state, const std::vector<std::byte>& bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void serialise(benchmark::State& state, const std::vector<std::byte>& bytes) {
-  auto file = traceloom::sor::parse_file(bytes);
-  if (!file) {
-    state.SkipWithError(file.error().detail().c_str());
-    return;
-  }
-  for (auto _ : state) {
-    std::string text = traceloom::sor::to_json(*file).dump();
-    benchmark::DoNotOptimize(text.data());
-  }
-}
-
-// Registers the three benchmarks for every revision-2 trace of the corpus.
+// Registers the two benchmarks for every revision-2 trace of the corpus.
 void register_corpus() {
   std::vector<fs::path> paths;
   for (const auto& entry : fs::directory_iterator(TRACELOOM_CORPUS_DIR)) {
@@ -70,8 +57,6 @@ void register_corpus() {
     const std::string name = path.filename().string();
     benchmark::RegisterBenchmark(("copy/" + name).c_str(), [bytes](benchmark::State& s) { copy_bytes(s, *bytes); });
     benchmark::RegisterBenchmark(("parse_file/" + name).c_str(), [bytes](benchmark::State& s) { parse(s, *bytes); });
-    benchmark::RegisterBenchmark(("to_json_dump/" + name).c_str(),
-                                 [bytes](benchmark::State& s) { serialise(s, *bytes); });
   }
 }
 

@@ -6,22 +6,22 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "src/annotations.h"
-#include "src/strict_json.h"
+#include "src/core/annotations.h"
+#include "src/support/strict_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = traceloom::parse_strict_json(text);
   if (!value) return 0;
-  (void)traceloom::markers_from_json(*value);
-  auto annotations = traceloom::annotations_from_json(*value);
+  (void)traceloom::core::markers_from_json(*value);
+  auto annotations = traceloom::core::annotations_from_json(*value);
   if (!annotations) return 0;
 
-  auto written = traceloom::sidecar_text(*annotations);
+  auto written = traceloom::core::sidecar_text(*annotations);
   if (!written) std::abort();  // every distance read is finite, so it always serialises
   auto reread = traceloom::parse_strict_json(*written);
   if (!reread) std::abort();
-  auto back = traceloom::annotations_from_json(*reread);
+  auto back = traceloom::core::annotations_from_json(*reread);
   if (!back || !(*back == *annotations)) std::abort();
   return 0;
 }

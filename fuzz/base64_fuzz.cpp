@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/base64.h"
+#include "src/support/base64.h"
 
 namespace {
 

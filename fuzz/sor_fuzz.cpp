@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <span>
 
-#include "sor/json.h"
 #include "sor/parser.h"
-#include "src/json_text.h"
+#include "src/core/record_json.h"
+#include "src/support/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto file = traceloom::sor::parse_file(std::as_bytes(std::span(data, size)));
-  if (file) (void)traceloom::to_json_text(traceloom::sor::to_json(*file));
+  if (file) (void)traceloom::to_json_text(traceloom::core::record_json(*file));
   return 0;
 }

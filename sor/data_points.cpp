@@ -1,7 +1,7 @@
 // The data points block: the trace's samples, in groups with their own scale
 // factor, kept exactly as stored.
+#include "sor/block_decoders.h"
 #include "sor/field_reader.h"
-#include "sor/parser.h"
 
 namespace traceloom::sor {
 

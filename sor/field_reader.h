@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sor/reader.h"
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::sor {
 

@@ -1,6 +1,6 @@
 // The fixed parameters block: acquisition settings of the trace.
+#include "sor/block_decoders.h"
 #include "sor/field_reader.h"
-#include "sor/parser.h"
 
 namespace traceloom::sor {
 

@@ -1,7 +1,7 @@
 // The key events block: the events found along the fibre, the final one
 // carrying the end-to-end figures of the link.
+#include "sor/block_decoders.h"
 #include "sor/field_reader.h"
-#include "sor/parser.h"
 
 namespace traceloom::sor {
 namespace {

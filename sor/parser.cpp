@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "sor/block_decoders.h"
+
 namespace traceloom::sor {
 namespace {
 

@@ -4,7 +4,8 @@
 // the whole file, so every failure names an absolute byte offset. Each read
 // checks what is left first and leaves the position unchanged when it fails.
 // A block with a declared length gets a sub-reader (`take`), so a decoder
-// cannot stray into its neighbour.
+// cannot stray into its neighbour. Private to the decoder, like
+// sor/block_decoders.h: the rest of the program calls parse_file alone.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::sor {
 

@@ -1,7 +1,7 @@
 // The general and supplier parameters blocks: texts that describe the
 // measurement and the instrument.
+#include "sor/block_decoders.h"
 #include "sor/field_reader.h"
-#include "sor/parser.h"
 
 namespace traceloom::sor {
 

@@ -3,8 +3,10 @@
 //   traceloom-cli record FILE    the decoded record as JSON
 //   traceloom-cli summary FILE   the plotted summary as JSON
 //   traceloom-cli invoke         JSON requests on standard input, one per line:
-//                                {"cmd": "<name>", "args": {...}}; one reply per
-//                                line: {"ok": <value>} or {"error": "<text>"}
+//                                {"cmd": "<name>", "args": {...}} ("args" may be
+//                                left out or null for a call without
+//                                arguments); one reply per line: {"ok": <value>}
+//                                or {"error": "<text>"}
 //
 // Errors go to standard error with exit status 1; a wrong command line prints
 // the usage with exit status 2.
@@ -14,18 +16,17 @@
 #include <string>
 #include <string_view>
 
-#include "sor/json.h"
 #include "sor/parser.h"
-#include "src/commands.h"
-#include "src/exception_text.h"
-#include "src/json_text.h"
-#include "src/strict_json.h"
-#include "src/trace_store.h"
+#include "src/core/command_request.h"
+#include "src/core/commands.h"
+#include "src/core/opened_traces.h"
+#include "src/core/record_json.h"
+#include "src/support/exception_text.h"
+#include "src/support/json_text.h"
 
 namespace {
 
-using traceloom::AppState;
-using traceloom::Result;
+using traceloom::core::OpenedTraces;
 
 constexpr std::string_view kUsage =
     "usage: traceloom-cli record FILE     print the decoded record as JSON\n"
@@ -34,71 +35,69 @@ constexpr std::string_view kUsage =
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
 int print_record(const std::string& path) {
-  auto bytes = traceloom::read_trace_file(path);
+  auto bytes = traceloom::core::read_trace_file(path);
   if (!bytes) {
     std::cerr << bytes.error().message() << '\n';
     return 1;
   }
   auto record = traceloom::sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
   if (!record) {
-    std::cerr << traceloom::kParseFailed << '\n';
+    std::cerr << traceloom::core::kParseFailed << '\n';
     return 1;
   }
-  std::cout << traceloom::to_json_text(traceloom::sor::to_json(*record)) << '\n';
+  std::cout << traceloom::to_json_text(traceloom::core::record_json(*record)) << '\n';
   return 0;
 }
 
 int print_summary(const std::string& path) {
-  AppState state(std::cerr);  // standard output carries only the summary
-  auto opened = state.open_sorfile(path);
+  OpenedTraces traces(std::cerr);  // standard output carries only the summary
+  auto opened = traces.open_sorfile(path);
   if (!opened) {
     std::cerr << opened.error().message() << '\n';
     return 1;
   }
-  auto summary = state.get_summary(path);
+  auto summary = traces.get_summary(path);
   if (!summary) {
     std::cerr << summary.error().message() << '\n';
     return 1;
   }
-  std::cout << traceloom::summary_json_text(*summary) << '\n';
+  std::cout << traceloom::core::summary_json_text(*summary) << '\n';
   return 0;
 }
 
 std::string error_reply(std::string_view text) {
-  std::string reply = "{\"error\":";
-  traceloom::append_json_string(reply, text);
-  return reply + "}";
+  return traceloom::to_json_text({{"error", std::string(text)}});
 }
 
-// One request line to one reply line. A member given twice inside "args" is
-// left to the command, which reports it as an argument error; anywhere else
-// the line is not a valid request.
-std::string answer(AppState& state, std::string_view line) {
-  auto read = traceloom::parse_json_noting_duplicates(line, nlohmann::json::json_pointer("/args"));
-  if (!read) return error_reply("request is not valid JSON: " + read.error().message());
-  const nlohmann::json& request = read->value;
-  if (!request.is_object()) return error_reply("request must be a JSON object");
-  const auto cmd = request.find("cmd");
-  if (cmd == request.end() || !cmd->is_string()) {
-    return error_reply("request needs a string member \"cmd\"");
+// How invoke words a request line it refuses.
+constexpr traceloom::core::RequestFaultTexts kRequestFaults{
+    "request is not valid JSON",
+    "request must be a JSON object",
+    "request needs a string member \"cmd\"",
+    "request needs an object member \"args\"",
+};
+
+// One request line to one reply line. A line that is not JSON is answered
+// with the JSON reader's description too, so that whoever wrote it can mend it.
+std::string answer(OpenedTraces& traces, std::string_view line) {
+  auto request = traceloom::core::read_command_request(line, kRequestFaults);
+  if (!request) {
+    const traceloom::Error& fault = request.error();
+    return error_reply(fault.detail().empty() ? fault.message() : fault.message() + ": " + fault.detail());
   }
-  const auto args = request.find("args");
-  if (args == request.end() || !args->is_object()) {
-    return error_reply("request needs an object member \"args\"");
-  }
-  auto reply =
-      traceloom::run_command(state, cmd->get_ref<const std::string&>(), *args, read->duplicates);
+  auto reply = traceloom::core::run_command(traces, *request);
   if (!reply) return error_reply(reply.error().message());
+  // The reply is JSON text already, written by the command table.
   return "{\"ok\":" + *reply + "}";
 }
 
 int invoke() {
-  AppState state(std::cerr);  // standard output carries only the replies
+  OpenedTraces traces(std::cerr);  // standard output carries only the replies
   std::string line;
   while (std::getline(std::cin, line)) {
     std::string reply;
     // Running out of memory on one line answers that line; the run goes on.
-    if (auto failure = traceloom::run_catching([&] { reply = answer(state, line); })) {
+    if (auto failure = traceloom::run_catching([&] { reply = answer(traces, line); })) {
       reply = error_reply("request failed: " + *failure);
     }
     std::cout << reply << std::endl;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/exception_text.h"
+#include "src/core/opened_traces.h"
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
 #include "src/shell/file_dialogs.h"
@@ -17,7 +17,7 @@
 #include "src/shell/printing.h"
 #include "src/shell/web_view.h"
 #include "src/shell/window_state_keeper.h"
-#include "src/trace_store.h"
+#include "src/support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {
@@ -37,7 +37,7 @@ class Shell {
  public:
   Shell()
       : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE))),
-        bridge_(state_, dialogs_),
+        bridge_(traces_, dialogs_),
         window_state_(window_state_file(), kWindowLabel) {
     g_application_add_main_option(G_APPLICATION(app_.get()), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Let a WebDriver session control the window (end-to-end tests)", nullptr);
@@ -157,10 +157,10 @@ class Shell {
                      self);
   }
 
-  // Start-up order: the application, the shared store, the command handler,
+  // Start-up order: the application, the opened traces, the command handler,
   // the window-state facility; the window comes when the application runs.
   GObjectPtr<GtkApplication> app_;
-  AppState state_;
+  core::OpenedTraces traces_;
   FileDialogs dialogs_;
   Bridge bridge_;
   WindowStateKeeper window_state_;

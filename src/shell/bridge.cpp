@@ -6,12 +6,13 @@
 #include <utility>
 #include <variant>
 
-#include "src/commands.h"
-#include "src/exception_text.h"
-#include "src/strict_json.h"
+#include "src/core/commands.h"
+#include "src/shell/bridge_messages.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
+#include "src/support/exception_text.h"
+#include "src/support/json_text.h"
 
 namespace traceloom::shell {
 namespace {
@@ -38,8 +39,8 @@ std::string message_text(JSCValue* message) {
 
 }  // namespace
 
-Bridge::Bridge(AppState& state, FileDialogs& dialogs)
-    : state_(state), dialogs_(dialogs), worker_(post_to_main_loop) {}
+Bridge::Bridge(core::OpenedTraces& traces, FileDialogs& dialogs)
+    : traces_(traces), dialogs_(dialogs), worker_(post_to_main_loop) {}
 
 void Bridge::install(WebKitWebView* view, bool automation) {
   view_ = view;
@@ -106,11 +107,10 @@ void Bridge::handle_command(const Received& received) {
   // A malformed request is answered in its turn as well, so replies always
   // come back in the order the page sent its requests.
   worker_.submit(
-      [state = &state_,
-       request = read_command_request(parse_json_noting_duplicates(received.text, kCommandArgs))]()
+      [traces = &traces_, request = core::read_command_request(received.text, kCommandRequestFaults)]()
           -> Result<std::string> {
         if (!request) return request.error();
-        return run_command(*state, request->name, request->args, request->duplicates);
+        return core::run_command(*traces, *request);
       },
       [answer = received.answer](Result<std::string> result) {
         if (result) {
@@ -138,7 +138,7 @@ void Bridge::handle_automation(const Received& received) {
     return;
   }
   if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
-    dialogs_.answer_next(next->kind, next->result.dump());
+    dialogs_.answer_next(next->kind, to_json_text(next->result));
     received.answer->resolve("null");
     return;
   }

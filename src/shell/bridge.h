@@ -8,17 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "src/core/opened_traces.h"
 #include "src/shell/command_worker.h"
 #include "src/shell/file_dialogs.h"
 #include "src/shell/script_reply.h"
-#include "src/trace_store.h"
 
 namespace traceloom::shell {
 
 class Bridge {
  public:
-  // The bridge must outlive neither `state` nor `view` nor `dialogs`.
-  Bridge(AppState& state, FileDialogs& dialogs);
+  // The bridge must outlive neither `traces` nor `view` nor `dialogs`.
+  Bridge(core::OpenedTraces& traces, FileDialogs& dialogs);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -51,7 +51,7 @@ class Bridge {
   void handle_dialog(const Received& received);
   void handle_automation(const Received& received);
 
-  AppState& state_;
+  core::OpenedTraces& traces_;
   FileDialogs& dialogs_;
   WebKitWebView* view_ = nullptr;  // not owned
   CommandWorker worker_;           // last: destroyed first, so its thread stops before the rest goes

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <utility>
 
+#include "src/support/json_text.h"
+#include "src/support/utf8.h"
+
 namespace traceloom::shell {
 namespace {
 
@@ -67,20 +70,6 @@ bool is_path_list(const json& value) {
 
 bool is_app_page_uri(std::string_view uri) { return uri.starts_with(kPageUri); }
 
-Result<CommandRequest> read_command_request(Result<JsonNotingDuplicates> read) {
-  if (!read) return malformed("command", "not JSON");
-  json& request = read->value;
-  if (!request.is_object()) return malformed("command", "not a JSON object");
-  auto name = read_string(request, "cmd", "command");
-  if (!name) return std::move(name).error();
-  json args = json::object();
-  if (auto member = request.find("args"); member != request.end() && !member->is_null()) {
-    if (!member->is_object()) return malformed("command", "args must be an object");
-    args = std::move(*member);
-  }
-  return CommandRequest{std::move(*name), std::move(args), std::move(read->duplicates)};
-}
-
 Result<DialogRequest> read_dialog_request(std::string_view text) {
   auto request = parse_object(text, "dialog");
   if (!request) return std::move(request).error();
@@ -120,10 +109,11 @@ std::string case_insensitive_glob(std::string_view extension) {
 std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths) {
   // A name that is not UTF-8 cannot travel as JSON text: its stray bytes go
   // as U+FFFD, so the page names the file while opening it fails.
-  const auto text = [](const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); };
   if (paths.empty()) return "null";
-  if (request.multiple) return text(paths);
-  return text(paths.front());
+  if (!request.multiple) return to_json_text(with_invalid_utf8_replaced(paths.front()));
+  json list = json::array();
+  for (const std::string& path : paths) list.push_back(with_invalid_utf8_replaced(path));
+  return to_json_text(list);
 }
 
 Result<AutomationRequest> read_automation_request(std::string_view text) {

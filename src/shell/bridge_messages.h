@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "sor/result.h"
-#include "src/strict_json.h"
+#include "src/core/command_request.h"
+#include "src/support/result.h"
 
 namespace traceloom::shell {
 
@@ -27,20 +27,14 @@ inline constexpr std::string_view kPageUri = "traceloom://localhost/";
 // including look-alikes such as "traceloom://localhost.evil/".
 [[nodiscard]] bool is_app_page_uri(std::string_view uri);
 
-struct CommandRequest {
-  std::string name;
-  nlohmann::json args;  // always an object
-  // Members given twice in args or inside its values, placed from args: the
-  // command reports them when it takes the argument concerned.
-  std::vector<DuplicateMember> duplicates;
+// How the bridge words a command request it refuses; the request itself is
+// read by core::read_command_request.
+inline constexpr core::RequestFaultTexts kCommandRequestFaults{
+    "malformed command request: not JSON",
+    "malformed command request: not a JSON object",
+    "malformed command request: cmd must be a string",
+    "malformed command request: args must be an object",
 };
-
-// Where a command request holds its arguments. The request text is read with
-// members given twice there noted rather than refused.
-inline const nlohmann::json::json_pointer kCommandArgs{"/args"};
-
-// Reads the request from what the strict JSON reader made of its text.
-[[nodiscard]] Result<CommandRequest> read_command_request(Result<JsonNotingDuplicates> read);
 
 enum class DialogKind { open, save };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::shell {
 

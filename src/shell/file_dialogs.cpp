@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
+#include "src/support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

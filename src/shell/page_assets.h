@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "sor/result.h"
 #include "src/shell/embedded_assets.h"
+#include "src/support/result.h"
 
 namespace traceloom::shell {
 

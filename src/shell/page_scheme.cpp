@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_assets.h"
+#include "src/support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

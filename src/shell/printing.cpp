@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "src/exception_text.h"
 #include "src/shell/gobject_ptr.h"
+#include "src/support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::shell {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sor/result.h"
+#include "src/support/result.h"
 
 namespace traceloom::shell {
 

@@ -1,13 +1,13 @@
-#include "src/annotations.h"
+#include "src/core/annotations.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "src/json_text.h"
-#include "src/strict_json.h"
+#include "src/support/json_text.h"
+#include "src/support/strict_json.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -141,4 +141,4 @@ TEST(AnnotationsReply, KeysInByteOrder) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

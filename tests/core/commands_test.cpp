@@ -1,4 +1,4 @@
-#include "src/commands.h"
+#include "src/core/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/core/test_support.h"
+#include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using json = nlohmann::json;
@@ -144,7 +145,7 @@ class Commands : public ::testing::TestWithParam<CommandCase> {
 
   ScratchFolder folder_;
   std::ostringstream log_;
-  AppState state_{log_};
+  OpenedTraces state_{log_};
 };
 
 TEST_P(Commands, MatchTable) {
@@ -257,4 +258,4 @@ TEST_F(Commands, RecordReplyHasSortedKeysAndEveryMember) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -1,4 +1,4 @@
-#include "src/export_writer.h"
+#include "src/core/export_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "src/reveal.h"
-#include "tests/core/test_support.h"
+#include "src/core/reveal.h"
+#include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using testing::read_file;
@@ -177,4 +177,4 @@ TEST_F(RevealInFinder, ToolThatCannotStartIsReported) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

@@ -1,4 +1,4 @@
-#include "src/sidecar.h"
+#include "src/core/sidecar.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,9 +8,9 @@
 
 #include <csignal>
 
-#include "tests/core/test_support.h"
+#include "tests/helpers/test_support.h"
 
-namespace traceloom {
+namespace traceloom::core {
 namespace {
 
 using testing::read_file;
@@ -239,4 +239,4 @@ TEST_F(Sidecars, SaveFailingPartWayKeepsThePreviousAnnotations) {
 }
 
 }  // namespace
-}  // namespace traceloom
+}  // namespace traceloom::core

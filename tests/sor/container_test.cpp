@@ -5,16 +5,16 @@
 #include <functional>
 #include <limits>
 
-#include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "sor/block_decoders.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::parse;
-using sor_test::SorBuilder;
 using traceloom::sor::kUnparsable;
 using traceloom::sor::SORFile;
+using traceloom::testing::Bytes;
+using traceloom::testing::parse;
+using traceloom::testing::SorBuilder;
 
 // "Map", NUL, revision 200, the given size and block count 1.
 Bytes map_header(std::int32_t size) { return Bytes().text("Map").u16(200).i32(size).i16(1); }
@@ -182,7 +182,7 @@ TEST(BlockWalk, BlocksFollowOneAnotherInDirectoryOrder) {
 TEST(BlockWalk, NamesAreMatchedWholeAndByCase) {
   for (const char* name : {"Fxdparams", "FxdParams2", "FxdParam", "fxdparams"}) {
     SCOPED_TRACE(name);
-    auto got = parse(SorBuilder().block(name, Bytes().text("Vendor text").append(sor_test::fixed_parameters_content())).build());
+    auto got = parse(SorBuilder().block(name, Bytes().text("Vendor text").append(traceloom::testing::fixed_parameters_content())).build());
     ASSERT_TRUE(got) << got.error().detail();
     EXPECT_FALSE(got->fixed_parameters);
     ASSERT_EQ(got->proprietary_blocks.size(), 1u);
@@ -198,7 +198,7 @@ TEST(BlockWalk, VendorHeaderIsReadFromTheBlockNotTheDirectory) {
 }
 
 TEST(BlockWalk, LaterDuplicateReplacesEarlier) {
-  using sor_test::data_points_content;
+  using traceloom::testing::data_points_content;
   auto got = parse(SorBuilder()
                        .block("DataPts", data_points_content(1, {{1000, {7}}}))
                        .block("DataPts", data_points_content(2, {{500, {8, 9}}}))
@@ -209,7 +209,7 @@ TEST(BlockWalk, LaterDuplicateReplacesEarlier) {
 }
 
 TEST(BlockWalk, MalformedEarlierDuplicateStillFails) {
-  using sor_test::data_points_content;
+  using traceloom::testing::data_points_content;
   auto got = parse(SorBuilder()
                        .block("DataPts", data_points_content(1, {{1000, {7}}}).chop(1))
                        .block("DataPts", data_points_content(2, {{500, {8, 9}}}))
@@ -237,14 +237,14 @@ TEST(BlockWalk, EmptyBlocks) {
 
 TEST(BlockWalk, DecoderSeesOnlyItsOwnBlock) {
   // The comment's NUL would be the next block's first byte.
-  Bytes general = sor_test::general_parameters_content().chop(1).raw("no end");
+  Bytes general = traceloom::testing::general_parameters_content().chop(1).raw("no end");
   auto got = parse(SorBuilder().block("GenParams", general).block("Vendor", Bytes().text("")).build());
   EXPECT_FALSE(got);
 }
 
 TEST(BlockWalk, FailureNamesTheAbsoluteOffset) {
   SorBuilder builder;
-  builder.block("Vendor", Bytes().text("V")).block("FxdParams", sor_test::fixed_parameters_content().set(4, 0xE9));
+  builder.block("Vendor", Bytes().text("V")).block("FxdParams", traceloom::testing::fixed_parameters_content().set(4, 0xE9));
   Bytes file = builder.build();
   const std::size_t fixed_start = 12 + builder.directory().size() + 2;
   auto got = parse(file);
@@ -297,20 +297,20 @@ const FileCase kHighByte[] = {
      [] { return SorBuilder().block("Vend\xE9r", Bytes().text("V")).build(); }, false},
     {"InVendorHeader", [] { return SorBuilder().block("Vendor", Bytes().text("V\xE9")).build(); }, false},
     {"InGeneralText",
-     [] { return SorBuilder().block("GenParams", sor_test::general_parameters_content().set(2, 0xE9).set(3, 0)).build(); },
+     [] { return SorBuilder().block("GenParams", traceloom::testing::general_parameters_content().set(2, 0xE9).set(3, 0)).build(); },
      false},
     {"InSupplierText",
-     [] { return SorBuilder().block("SupParams", sor_test::supplier_parameters_content().set(0, 0xE9)).build(); }, false},
+     [] { return SorBuilder().block("SupParams", traceloom::testing::supplier_parameters_content().set(0, 0xE9)).build(); }, false},
     {"InFixedTraceType",
-     [] { return SorBuilder().block("FxdParams", sor_test::fixed_parameters_content().set(54, 0xE9)).build(); }, false},
+     [] { return SorBuilder().block("FxdParams", traceloom::testing::fixed_parameters_content().set(54, 0xE9)).build(); }, false},
     {"InEventCode",
-     [] { return SorBuilder().block("KeyEvents", sor_test::key_events_content(0).set(2 + 14, 0xE9)).build(); }, false},
+     [] { return SorBuilder().block("KeyEvents", traceloom::testing::key_events_content(0).set(2 + 14, 0xE9)).build(); }, false},
     {"InVendorData", [] { return SorBuilder().block("Vendor", Bytes().text("V").hex({0xE9})).build(); }, true},
     {"InLinkParameters", [] { return SorBuilder().block("LnkParams", Bytes().hex({0xE9})).build(); }, true},
     {"AfterLastFieldOfABlock",
-     [] { return SorBuilder().block("SupParams", sor_test::supplier_parameters_content().hex({0xE9})).build(); }, true},
+     [] { return SorBuilder().block("SupParams", traceloom::testing::supplier_parameters_content().hex({0xE9})).build(); }, true},
     {"InFixedNumber",
-     [] { return SorBuilder().block("FxdParams", sor_test::fixed_parameters_content().set(0, 0xE9)).build(); }, true},
+     [] { return SorBuilder().block("FxdParams", traceloom::testing::fixed_parameters_content().set(0, 0xE9)).build(); }, true},
 };
 INSTANTIATE_TEST_SUITE_P(HighByte, WholeFile, testing::ValuesIn(kHighByte),
                          [](const auto& i) { return std::string(i.param.name); });

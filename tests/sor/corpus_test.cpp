@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "sor/json.h"
 #include "sor/parser.h"
 
 namespace {
@@ -105,8 +104,6 @@ TEST_P(CorpusFile, DecodesWithTheInstrumentsFigures) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_DOUBLE_EQ((65535 - group.data[i]) / static_cast<double>(group.scale_factor), c.first_levels_db[i]);
   }
-
-  EXPECT_TRUE(traceloom::sor::to_json(file).is_object());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(kCorpus), [](const auto& i) {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "sor/block_decoders.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::data_points_content;
-using sor_test::prefixed;
-using sor_test::reader;
 using traceloom::sor::data_points_at_scale_factor;
 using traceloom::sor::data_points_block;
+using traceloom::testing::Bytes;
+using traceloom::testing::data_points_content;
+using traceloom::testing::prefixed;
+using traceloom::testing::reader;
 
 TEST(DataPoints, NoGroups) {
   auto got = data_points_block(reader(data_points_content(0, {})));

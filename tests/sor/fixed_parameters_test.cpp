@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "sor/block_decoders.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::fixed_parameters_content;
-using sor_test::prefixed;
-using sor_test::reader;
 using traceloom::sor::fixed_parameters_block;
+using traceloom::testing::Bytes;
+using traceloom::testing::fixed_parameters_content;
+using traceloom::testing::prefixed;
+using traceloom::testing::reader;
 
 TEST(FixedParameters, ReadsEveryFieldAtItsOffset) {
   auto got = fixed_parameters_block(reader(fixed_parameters_content()));
@@ -69,7 +69,7 @@ TEST(FixedParameters, ListsFollowOneAnotherNotInterleaved) {
 
 TEST(FixedParameters, EachTruncationFails) {
   for (std::size_t pulses : {0u, 2u}) {
-    Bytes full = fixed_parameters_content(std::vector<sor_test::PulseWidth>(pulses, {10, 20000, 16000}));
+    Bytes full = fixed_parameters_content(std::vector<traceloom::testing::PulseWidth>(pulses, {10, 20000, 16000}));
     // Every cut, from one byte short down to an empty block, stops inside some field.
     for (std::size_t cut = 1; cut <= full.size(); ++cut) {
       SCOPED_TRACE(testing::Message() << pulses << " pulse widths, " << cut << " bytes short");

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "sor/block_decoders.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::key_event_common;
-using sor_test::key_events_content;
-using sor_test::last_key_event_bytes;
-using sor_test::prefixed;
-using sor_test::reader;
 using traceloom::sor::key_events_block;
+using traceloom::testing::Bytes;
+using traceloom::testing::key_event_common;
+using traceloom::testing::key_events_content;
+using traceloom::testing::last_key_event_bytes;
+using traceloom::testing::prefixed;
+using traceloom::testing::reader;
 
 Bytes with_count(std::int16_t count, const Bytes& events) { return Bytes().i16(count).append(events); }
 

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
 using traceloom::sor::Reader;
+using traceloom::testing::Bytes;
 
 TEST(Reader, IntegersAreLittleEndianWithTheirSignedness) {
   Bytes bytes = Bytes().hex({0x34, 0x12, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF});

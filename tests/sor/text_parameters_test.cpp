@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "sor/parser.h"
-#include "tests/sor/sor_builder.h"
+#include "sor/block_decoders.h"
+#include "tests/helpers/sor_builder.h"
 
 namespace {
 
-using sor_test::Bytes;
-using sor_test::general_parameters_content;
-using sor_test::prefixed;
-using sor_test::reader;
-using sor_test::supplier_parameters_content;
 using traceloom::sor::general_parameters_block;
 using traceloom::sor::supplier_parameters_block;
+using traceloom::testing::Bytes;
+using traceloom::testing::general_parameters_content;
+using traceloom::testing::prefixed;
+using traceloom::testing::reader;
+using traceloom::testing::supplier_parameters_content;
 
 TEST(GeneralParameters, MinimalContentWithAndWithoutPrefix) {
   ASSERT_EQ(general_parameters_content().size(), 23u);

@@ -30,15 +30,13 @@ TEST(AppPageUri, OnlyTheAppsOwnPage) {
   }
 }
 
-// What the strict reader makes of a request text that gives no member twice.
-Result<JsonNotingDuplicates> read_text(std::string_view text) {
-  json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return Error("syntax error");
-  return JsonNotingDuplicates{std::move(value), {}};
+// The bridge reads command requests with the core's one reader and its own texts.
+Result<core::CommandRequest> read_command_request(std::string_view text) {
+  return core::read_command_request(text, kCommandRequestFaults);
 }
 
 TEST(CommandRequest, ReadsNameAndArgs) {
-  auto request = read_command_request(read_text(R"({"cmd": "open_sorfile", "args": {"path": "/t/a.sor", "extra": 1}})"));
+  auto request = read_command_request(R"({"cmd": "open_sorfile", "args": {"path": "/t/a.sor", "extra": 1}})");
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->name, "open_sorfile");
   EXPECT_EQ(request->args, json({{"path", "/t/a.sor"}, {"extra", 1}}));
@@ -47,7 +45,7 @@ TEST(CommandRequest, ReadsNameAndArgs) {
 TEST(CommandRequest, MissingOrNullArgsAreAnEmptyObject) {
   for (const char* text : {R"({"cmd": "get_sorfile"})", R"({"cmd": "get_sorfile", "args": null})"}) {
     SCOPED_TRACE(text);
-    auto request = read_command_request(read_text(text));
+    auto request = read_command_request(text);
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->args, json::object());
   }
@@ -56,9 +54,9 @@ TEST(CommandRequest, MissingOrNullArgsAreAnEmptyObject) {
 TEST(CommandRequest, CarriesTheMembersGivenTwiceInArgsToTheCommand) {
   const std::vector<DuplicateMember> duplicates = {{json::json_pointer(""), "path"},
                                                    {json::json_pointer("/annotations/markers/0"), "tag"}};
-  auto request = read_command_request(JsonNotingDuplicates{
-      json::parse(R"({"cmd": "save_annotations", "args": {"path": "/t/a.sor", "annotations": {"markers": [{}]}}})"),
-      duplicates});
+  auto request = read_command_request(
+      R"({"cmd": "save_annotations", "args": {"path": "/t/a.sor", "path": "/t/a.sor",)"
+      R"( "annotations": {"markers": [{"tag": "a", "tag": "b"}]}}})");
   ASSERT_TRUE(request.has_value()) << request.error().message();
   EXPECT_EQ(request->duplicates, duplicates);
 }
@@ -84,7 +82,7 @@ const RefusedCase kRefusedCommands[] = {
 class CommandRequestRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CommandRequestRefused, WithItsReason) {
-  auto request = read_command_request(read_text(GetParam().text));
+  auto request = read_command_request(GetParam().text);
   ASSERT_FALSE(request.has_value());
   EXPECT_EQ(request.error().message(), GetParam().message);
 }

@@ -1,0 +1,157 @@
+#include "src/core/commands.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "src/core/annotations.h"
+#include "src/core/export_writer.h"
+#include "src/core/record_json.h"
+#include "src/core/reveal.h"
+#include "src/core/sidecar.h"
+#include "src/support/exception_text.h"
+#include "src/support/json_read.h"
+#include "src/support/json_text.h"
+
+namespace traceloom::core {
+namespace {
+
+using json = nlohmann::json;
+
+// The argument a member given twice belongs to: the one whose value holds
+// it, or the argument itself when it is the member given twice.
+std::string argument_holding(const DuplicateMember& duplicate) {
+  if (duplicate.object.empty()) return duplicate.name;
+  json::json_pointer argument = duplicate.object;
+  while (!argument.parent_pointer().empty()) argument = argument.parent_pointer();
+  return argument.back();
+}
+
+// Takes one argument by key and converts it, or fails the call naming the key.
+class Arguments {
+ public:
+  Arguments(std::string_view command, const json& args, std::span<const DuplicateMember> duplicates)
+      : command_(command), args_(args), duplicates_(duplicates) {}
+
+  template <typename T>
+  Result<T> take(const char* key, Result<T> (*convert)(const json&)) const {
+    const auto found = args_.is_object() ? args_.find(key) : args_.end();
+    if (!args_.is_object() || found == args_.end()) {
+      return invalid(key, "command " + command_ + " missing required key " + key);
+    }
+    for (const DuplicateMember& duplicate : duplicates_) {
+      if (argument_holding(duplicate) == key) {
+        return invalid(key, duplicate_field(duplicate.name).message());
+      }
+    }
+    auto value = convert(*found);
+    if (!value) return invalid(key, value.error().message());
+    return value;
+  }
+
+ private:
+  Error invalid(const char* key, const std::string& reason) const {
+    return Error("invalid args `" + std::string(key) + "` for command `" + command_ +
+                 "`: " + reason);
+  }
+
+  std::string command_;
+  const json& args_;
+  std::span<const DuplicateMember> duplicates_;
+};
+
+// The reply for operations that return nothing on success.
+Result<std::string> nothing(Result<void> outcome) {
+  if (!outcome) return std::move(outcome).error();
+  return std::string("null");
+}
+
+Result<std::string> open_sorfile(OpenedTraces& traces, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto opened = traces.open_sorfile(*path);
+  if (!opened) return std::move(opened).error();
+  return to_json_text(*opened);
+}
+
+Result<std::string> get_sorfile(OpenedTraces& traces, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto record = traces.get_sorfile(*path);
+  if (!record) return std::move(record).error();
+  return to_json_text(record_json(*record));
+}
+
+Result<std::string> get_summary(OpenedTraces& traces, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto summary = traces.get_summary(*path);
+  if (!summary) return std::move(summary).error();
+  return summary_json_text(*summary);
+}
+
+Result<std::string> load_annotations(OpenedTraces&, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto annotations = core::load_annotations(*path);
+  if (!annotations) return std::move(annotations).error();
+  return to_json_text(annotations_json(*annotations));
+}
+
+Result<std::string> save_annotations(OpenedTraces&, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto annotations = args.take<Annotations>("annotations", annotations_from_json);
+  if (!annotations) return std::move(annotations).error();
+  return nothing(core::save_annotations(*path, *annotations));
+}
+
+Result<std::string> save_png(OpenedTraces&, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto data = args.take<std::string>("dataB64", read_string);
+  if (!data) return std::move(data).error();
+  return nothing(core::save_png(*path, *data));
+}
+
+Result<std::string> reveal_in_finder(OpenedTraces&, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  return nothing(core::reveal_in_finder(*path));
+}
+
+struct Command {
+  std::string_view name;
+  Result<std::string> (*run)(OpenedTraces&, const Arguments&);
+};
+
+constexpr std::array<Command, 7> kCommands{{
+    {"open_sorfile", open_sorfile},
+    {"get_sorfile", get_sorfile},
+    {"get_summary", get_summary},
+    {"load_annotations", load_annotations},
+    {"save_annotations", save_annotations},
+    {"save_png", save_png},
+    {"reveal_in_finder", reveal_in_finder},
+}};
+
+}  // namespace
+
+Result<std::string> run_command(OpenedTraces& traces, std::string_view name, const json& args,
+                                std::span<const DuplicateMember> duplicates) {
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    std::optional<Result<std::string>> reply;
+    if (auto failure = run_catching([&] { reply.emplace(command.run(traces, Arguments(name, args, duplicates))); })) {
+      return Error("command " + std::string(name) + " failed: " + *failure);
+    }
+    return std::move(*reply);
+  }
+  return Error("command " + std::string(name) + " not found");
+}
+
+Result<std::string> run_command(OpenedTraces& traces, const CommandRequest& request) {
+  return run_command(traces, request.name, request.args, request.duplicates);
+}
+
+}  // namespace traceloom::core

@@ -1,0 +1,40 @@
+// The one door between the page and the native side: seven named commands,
+// each taking a JSON object of named arguments.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "src/core/command_request.h"
+#include "src/core/opened_traces.h"
+#include "src/support/result.h"
+#include "src/support/strict_json.h"
+
+namespace traceloom::core {
+
+// Runs the command `name` with `args` to completion. Success is the reply
+// value as JSON text (object keys in ascending byte order, shortest
+// round-trip doubles, non-finite doubles and "no value" as null). Failure is
+// an Error whose message() is exactly the text the page shows: "command
+// <name> not found", "invalid args `<key>` for command `<name>`: <reason>",
+// or the operation's own error text; a command that runs out of memory or
+// meets any other unexpected failure fails with "command <name> failed:
+// <what>" (e.g. "out of memory") instead of ending the process. Arguments that are not an object count
+// as an empty object; keys a command does not take are ignored.
+//
+// `duplicates` are the members given twice in the arguments object or inside
+// its values, placed from the arguments object, as the strict reader noted
+// them (the value then holds only the first). Taking an argument that is
+// given twice, or whose value holds a member given twice, fails the call as
+// an argument error: "duplicate field `<member>`".
+Result<std::string> run_command(OpenedTraces& traces, std::string_view name,
+                                const nlohmann::json& args,
+                                std::span<const DuplicateMember> duplicates = {});
+
+// Runs a request as read by read_command_request.
+Result<std::string> run_command(OpenedTraces& traces, const CommandRequest& request);
+
+}  // namespace traceloom::core

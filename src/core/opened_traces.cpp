@@ -1,0 +1,54 @@
+#include "src/core/opened_traces.h"
+
+#include <span>
+#include <utility>
+
+#include "sor/parser.h"
+#include "src/support/file_reading.h"
+
+namespace traceloom::core {
+
+Result<std::string> read_trace_file(const std::string& path) {
+  return read_whole_file(path, {kOpenFailed, kReadFailed},
+                         SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
+}
+
+Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
+  {
+    const std::lock_guard lock(log_mutex_);
+    log_ << "Opening '" << path << "'" << std::endl;
+  }
+  auto bytes = read_trace_file(path);
+  if (!bytes) return std::move(bytes).error();
+  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  if (!record) return Error(kParseFailed, record.error().detail(), record.error().offset());
+  // Built before storing so no lock is held while computing; the record is
+  // stored whether or not it can be plotted.
+  auto summary = build_summary(*record);
+  {
+    const std::lock_guard lock(sor_files_mutex_);
+    sor_files_.insert_or_assign(path, std::move(*record));
+  }
+  if (!summary) return std::move(summary).error();
+  {
+    const std::lock_guard lock(summaries_mutex_);
+    summaries_.insert_or_assign(path, std::move(*summary));
+  }
+  return path;
+}
+
+Result<sor::SORFile> OpenedTraces::get_sorfile(const std::string& path) const {
+  const std::lock_guard lock(sor_files_mutex_);
+  const auto found = sor_files_.find(path);
+  if (found == sor_files_.end()) return Error(kNoRecord);
+  return found->second;
+}
+
+Result<OtdrDataSummary> OpenedTraces::get_summary(const std::string& path) const {
+  const std::lock_guard lock(summaries_mutex_);
+  const auto found = summaries_.find(path);
+  if (found == summaries_.end()) return Error(kNoSummary);
+  return found->second;
+}
+
+}  // namespace traceloom::core

@@ -1,0 +1,66 @@
+// The trace files opened in this run: per path, the decoded record and its
+// plotted summary. Entries are replaced when a path is opened again and never
+// removed.
+#pragma once
+
+#include <cstddef>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "sor/types.h"
+#include "src/core/summary.h"
+#include "src/support/result.h"
+
+namespace traceloom::core {
+
+inline constexpr const char* kOpenFailed = "Failed to open provided file";
+inline constexpr const char* kReadFailed = "Unable to read file data";
+inline constexpr const char* kTraceTooLarge =
+    "Unable to read file data: the file is larger than 8 MiB, more than any OTDR trace holds";
+inline constexpr const char* kParseFailed = "Unable to parse OTDR file";
+inline constexpr const char* kNoRecord = "Unable to retrieve SOR data for path";
+inline constexpr const char* kNoSummary = "Unable to retrieve summary data for path";
+
+// The largest trace file read. Real traces hold 4 to 200 KB; decoding and
+// plotting take tens of times a file's size in memory, so a larger file is
+// refused (kTraceTooLarge) from its size alone, before a byte is read.
+inline constexpr std::size_t kMaxTraceFileBytes = 8 * 1024 * 1024;
+
+// The bytes of the trace file at `path`, read as open_sorfile reads it: errors
+// kOpenFailed, kReadFailed, kTraceTooLarge.
+Result<std::string> read_trace_file(const std::string& path);
+
+// The native side's one shared state, created empty at start-up. Safe to use
+// from several threads. Paths are keys exactly as given: no normalisation,
+// compared byte for byte.
+class OpenedTraces {
+ public:
+  // Logs each "Opening '<path>'" line to standard output.
+  OpenedTraces() : OpenedTraces(std::cout) {}
+  explicit OpenedTraces(std::ostream& log) : log_(log) {}
+
+  // Reads and decodes the file, stores its record, then its summary when it
+  // can be plotted. Returns `path`, or kOpenFailed, kReadFailed (also for a
+  // directory, device or pipe), kTraceTooLarge, kParseFailed (nothing stored)
+  // or kNotPlottable (new record stored, summary unchanged).
+  Result<std::string> open_sorfile(const std::string& path);
+
+  // Copies of what is stored, or kNoRecord / kNoSummary.
+  Result<sor::SORFile> get_sorfile(const std::string& path) const;
+  Result<OtdrDataSummary> get_summary(const std::string& path) const;
+
+ private:
+  std::mutex log_mutex_;
+  std::ostream& log_;  // guarded by log_mutex_
+
+  mutable std::mutex sor_files_mutex_;
+  std::map<std::string, sor::SORFile> sor_files_;  // guarded by sor_files_mutex_
+
+  mutable std::mutex summaries_mutex_;
+  std::map<std::string, OtdrDataSummary> summaries_;  // guarded by summaries_mutex_
+};
+
+}  // namespace traceloom::core

@@ -1,0 +1,212 @@
+// traceloom-cli, run as a separate process the way scripts and people use it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "src/core/opened_traces.h"
+#include "tests/helpers/test_support.h"
+
+namespace traceloom {
+namespace {
+
+using json = nlohmann::json;
+using testing::corpus_file;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::write_file;
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+CliRun run_cli(const std::string& arguments, const std::string& input = "") {
+  ScratchFolder io;
+  write_file(io / "in", input);
+  const std::string command = quoted(TRACELOOM_CLI) + " " + arguments + " < " + quoted(io / "in") +
+                              " > " + quoted(io / "out") + " 2> " + quoted(io / "err");
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(io / "out").value_or(""),
+          read_file(io / "err").value_or("")};
+}
+
+std::vector<json> reply_lines(const std::string& out) {
+  std::vector<json> replies;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+  return replies;
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+  const char* kWrong[] = {"", "nonsense", "record", "summary a b", "invoke extra"};
+  for (const char* arguments : kWrong) {
+    SCOPED_TRACE(arguments);
+    const CliRun run = run_cli(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("usage: traceloom-cli")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(Cli, RecordPrintsTheDecodedRecord) {
+  const CliRun run = run_cli("record " + quoted(corpus_file("sample1310_lowDR.sor")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json record = json::parse(run.out);
+  EXPECT_TRUE(record["link_parameters"].is_null());
+  EXPECT_EQ(record["map"]["block_info"].size(), static_cast<std::size_t>(record["map"]["block_count"]) - 1);
+}
+
+TEST(Cli, RecordAndSummaryFailuresPrintTheFixedText) {
+  ScratchFolder folder;
+  const std::string oversized = folder / "oversized.sor";
+  write_file(oversized, "");
+  std::filesystem::resize_file(oversized, traceloom::core::kMaxTraceFileBytes + 1);
+  const std::pair<std::string, std::string> kCases[] = {
+      {folder / "missing.sor", "Failed to open provided file\n"},
+      {folder.path().string(), "Unable to read file data\n"},
+      {"/dev/zero", "Unable to read file data\n"},
+      {oversized, std::string(traceloom::core::kTraceTooLarge) + "\n"},
+      {corpus_file("rev1_demo_ab.sor"), "Unable to parse OTDR file\n"},
+  };
+  for (const auto& [path, error] : kCases) {
+    SCOPED_TRACE(path);
+    const CliRun record = run_cli("record " + quoted(path));
+    EXPECT_EQ(record.status, 1);
+    EXPECT_EQ(record.out, "");
+    EXPECT_EQ(record.err, error);
+    const CliRun summary = run_cli("summary " + quoted(path));
+    EXPECT_EQ(summary.status, 1);
+    EXPECT_EQ(summary.out, "");
+    EXPECT_EQ(summary.err, "Opening '" + path + "'\n" + error);
+  }
+}
+
+TEST(Cli, SummaryPrintsTheGraph) {
+  const std::string path = corpus_file("grandway_File_0003.sor");
+  const CliRun run = run_cli("summary " + quoted(path));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Opening '" + path + "'\n");
+  const json summary = json::parse(run.out);
+  ASSERT_FALSE(summary["graph"].empty());
+  EXPECT_EQ(summary["graph"][0], json::parse("[0.0, 7.236]"));
+}
+
+TEST(Cli, InvokeRunsTheWholeCorpusThroughOneStore) {
+  std::string input;
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+    if (entry.path().filename() == "README.md") continue;
+    paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& path : paths) {
+    for (const char* command : {"open_sorfile", "get_sorfile", "get_summary", "load_annotations"}) {
+      input += json{{"cmd", command}, {"args", {{"path", path}}}}.dump() + "\n";
+    }
+  }
+  const CliRun run = run_cli("invoke", input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<json> replies = reply_lines(run.out);
+  ASSERT_EQ(replies.size(), paths.size() * 4);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const json* reply = &replies[i * 4];
+    if (paths[i].find("/rev1_") != std::string::npos) {
+      EXPECT_EQ(reply[0], json({{"error", "Unable to parse OTDR file"}}));
+      EXPECT_EQ(reply[1], json({{"error", "Unable to retrieve SOR data for path"}}));
+      EXPECT_EQ(reply[2], json({{"error", "Unable to retrieve summary data for path"}}));
+    } else {
+      EXPECT_EQ(reply[0], json({{"ok", paths[i]}}));
+      const json& record = reply[1]["ok"];
+      const json& graph = reply[2]["ok"]["graph"];
+      ASSERT_TRUE(record.is_object());
+      EXPECT_EQ(graph.size(), record["data_points"]["scale_factors"][0]["data"].size());
+    }
+    EXPECT_EQ(reply[3], json::parse(R"({"ok": {"cursors": [], "markers": []}})"));
+  }
+  std::string expected_log;
+  for (const std::string& path : paths) expected_log += "Opening '" + path + "'\n";
+  EXPECT_EQ(run.err, expected_log);
+}
+
+TEST(Cli, InvokeAnswersEveryLineAndGoesOn) {
+  ScratchFolder folder;
+  const std::string trace = folder / "t.sor";
+  const std::string input =
+      "not json\n"
+      "[1]\n"
+      "{\"args\": {}}\n"
+      "{\"cmd\": 5, \"args\": {}}\n"
+      "{\"cmd\": \"get_summary\"}\n"
+      "{\"cmd\": \"get_summary\", \"args\": []}\n"
+      "\n"
+      "{\"cmd\": \"nope\", \"args\": {}}\n"
+      "{\"cmd\": \"save_annotations\", \"args\": {\"path\": " + json(trace).dump() +
+      ", \"annotations\": {\"cursors\": [{\"label\": \"A\", \"distance_m\": 1e3}]}}}\n"
+      "{\"cmd\": \"load_annotations\", \"args\": {\"path\": " + json(trace).dump() + "}}\n";
+  const CliRun run = run_cli("invoke", input);
+  ASSERT_EQ(run.status, 0);
+  const std::vector<json> replies = reply_lines(run.out);
+  ASSERT_EQ(replies.size(), 10u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(replies[i].contains("error") && replies[i]["error"].is_string());
+  }
+  EXPECT_EQ(replies[4]["error"],
+            "invalid args `path` for command `get_summary`: command get_summary missing required key path");
+  EXPECT_EQ(replies[7], json({{"error", "command nope not found"}}));
+  EXPECT_EQ(replies[8], json({{"ok", nullptr}}));
+  EXPECT_EQ(replies[9], json::parse(R"({"ok": {"cursors": [{"label": "A", "distance_m": 1000.0}], "markers": []}})"));
+}
+
+TEST(Cli, InvokeReportsAMemberGivenTwiceWhereItStands) {
+  ScratchFolder folder;
+  const std::string trace = json(folder / "t.sor").dump();
+  const std::pair<std::string, json> kLines[] = {
+      {"{\"cmd\": \"save_annotations\", \"args\": {\"path\": " + trace +
+           ", \"annotations\": {\"markers\": [], \"markers\": []}}}",
+       {{"error", "invalid args `annotations` for command `save_annotations`: duplicate field `markers`"}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {\"path\": " + trace + ", \"path\": " + trace + "}}",
+       {{"error", "invalid args `path` for command `load_annotations`: duplicate field `path`"}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {\"path\": " + trace + ", \"x\": 1, \"x\": 2}}",
+       json::parse(R"({"ok": {"cursors": [], "markers": []}})")},
+      {"{\"cmd\": \"nope\", \"cmd\": \"load_annotations\", \"args\": {}}",
+       {{"error", "request is not valid JSON: duplicate member \"cmd\""}}},
+      {"{\"cmd\": \"load_annotations\", \"args\": {}, \"args\": {}}",
+       {{"error", "request is not valid JSON: duplicate member \"args\""}}},
+  };
+  std::string input;
+  for (const auto& [line, reply] : kLines) input += line + "\n";
+  const CliRun run = run_cli("invoke", input);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<json> replies = reply_lines(run.out);
+  ASSERT_EQ(replies.size(), std::size(kLines));
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    SCOPED_TRACE(kLines[i].first);
+    EXPECT_EQ(replies[i], kLines[i].second);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "t.sor.annotations.json"));
+}
+
+TEST(Cli, InvokeRefusesALineWithBytesAfterANul) {
+  const std::string request = R"({"cmd": "load_annotations", "args": {"path": "t.sor"}})";
+  const CliRun run = run_cli("invoke", request + '\0' + " junk\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json refused = {{"error", "request is not valid JSON: unexpected NUL byte at offset " +
+                                       std::to_string(request.size())}};
+  EXPECT_EQ(reply_lines(run.out), std::vector<json>{refused});
+}
+
+}  // namespace
+}  // namespace traceloom
