@@ -2,6 +2,9 @@
 //
 //   traceloom-cli record FILE    the decoded record as JSON
 //   traceloom-cli summary FILE   the plotted summary as JSON
+//   traceloom-cli bidir A B [--tolerance M] [--format json|csv]
+//                                the events of one fibre shot from both ends,
+//                                lined up and averaged (JSON by default)
 //   traceloom-cli invoke         JSON requests on standard input, one per line:
 //                                {"cmd": "<name>", "args": {...}} ("args" may be
 //                                left out or null for a call without
@@ -10,13 +13,18 @@
 //
 // Errors go to standard error with exit status 1; a wrong command line prints
 // the usage with exit status 2.
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "sor/parser.h"
+#include "src/core/bidirectional.h"
+#include "src/core/bidirectional_text.h"
 #include "src/core/command_request.h"
 #include "src/core/commands.h"
 #include "src/core/opened_traces.h"
@@ -31,6 +39,8 @@ using traceloom::core::OpenedTraces;
 constexpr std::string_view kUsage =
     "usage: traceloom-cli record FILE     print the decoded record as JSON\n"
     "       traceloom-cli summary FILE    print the plotted summary as JSON\n"
+    "       traceloom-cli bidir A.sor B.sor [--tolerance M] [--format json|csv]\n"
+    "                                     line up one fibre shot from both ends\n"
     "       traceloom-cli invoke          run JSON requests from standard input, one per line:\n"
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
@@ -62,6 +72,60 @@ int print_summary(const std::string& path) {
     return 1;
   }
   std::cout << traceloom::core::summary_json_text(*summary) << '\n';
+  return 0;
+}
+
+struct BidirOptions {
+  std::string path_a;
+  std::string path_b;
+  std::optional<double> tolerance_m;
+  bool csv = false;
+};
+
+// The options after "bidir", or nothing when they are not a valid use.
+std::optional<BidirOptions> bidir_options(std::span<char* const> args) {
+  if (args.size() < 2) return std::nullopt;
+  BidirOptions options{args[0], args[1], std::nullopt, false};
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return std::nullopt;
+    const std::string_view option = args[i];
+    const std::string_view value = args[i + 1];
+    if (option == "--tolerance") {
+      double metres = 0;
+      const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), metres);
+      if (fault != std::errc() || end != value.data() + value.size() || !std::isfinite(metres) || metres < 0) {
+        return std::nullopt;
+      }
+      options.tolerance_m = metres;
+    } else if (option == "--format" && (value == "json" || value == "csv")) {
+      options.csv = value == "csv";
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+int print_bidirectional(const BidirOptions& options) {
+  OpenedTraces traces(std::cerr);  // standard output carries only the result
+  for (const std::string& path : {options.path_a, options.path_b}) {
+    auto opened = traces.open_sorfile(path);
+    if (!opened && opened.error().message() != traceloom::core::kNotPlottable) {
+      std::cerr << opened.error().message() << '\n';
+      return 1;
+    }
+  }
+  auto result = traceloom::core::analyse_opened(traces, options.path_a, options.path_b, options.tolerance_m,
+                                                traceloom::core::AcceptanceLimits{});
+  if (!result) {
+    std::cerr << result.error().message() << '\n';
+    return 1;
+  }
+  if (options.csv) {
+    std::cout << traceloom::core::bidirectional_csv(*result);
+  } else {
+    std::cout << traceloom::to_json_text(traceloom::core::bidirectional_json(*result)) << '\n';
+  }
   return 0;
 }
 
@@ -123,6 +187,11 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "record" && argc == 3) return guarded([&] { return print_record(argv[2]); });
   if (mode == "summary" && argc == 3) return guarded([&] { return print_summary(argv[2]); });
+  if (mode == "bidir") {
+    if (const auto options = bidir_options(std::span(argv + 2, static_cast<std::size_t>(argc - 2)))) {
+      return guarded([&] { return print_bidirectional(*options); });
+    }
+  }
   if (mode == "invoke" && argc == 2) {
     // A save past the file-size limit, or into a pipe whose reader has gone,
     // must answer with its error, not end the run.

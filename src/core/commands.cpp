@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "src/core/annotations.h"
+#include "src/core/bidirectional.h"
+#include "src/core/bidirectional_text.h"
 #include "src/core/export_writer.h"
 #include "src/core/record_json.h"
 #include "src/core/reveal.h"
@@ -47,6 +49,16 @@ class Arguments {
     auto value = convert(*found);
     if (!value) return invalid(key, value.error().message());
     return value;
+  }
+
+  // An argument that may be left out: absent then, and checked as take does
+  // when given.
+  template <typename T>
+  Result<std::optional<T>> take_optional(const char* key, Result<T> (*convert)(const json&)) const {
+    if (!args_.is_object() || !args_.contains(key)) return std::optional<T>();
+    auto value = take(key, convert);
+    if (!value) return std::move(value).error();
+    return std::optional<T>(std::move(*value));
   }
 
  private:
@@ -120,12 +132,50 @@ Result<std::string> reveal_in_finder(OpenedTraces&, const Arguments& args) {
   return nothing(core::reveal_in_finder(*path));
 }
 
+// A tolerance is a distance: never below zero.
+Result<double> read_tolerance(const json& value) {
+  auto metres = read_f64(value);
+  if (metres && *metres < 0) {
+    return Error("invalid value: " + describe_unexpected(value) + ", expected a distance of at least 0 m");
+  }
+  return metres;
+}
+
+// A limit left out keeps its default.
+Result<void> take_limit(const Arguments& args, const char* key, double& limit) {
+  auto given = args.take_optional<double>(key, read_f64);
+  if (!given) return std::move(given).error();
+  if (*given) limit = **given;
+  return {};
+}
+
+Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments& args) {
+  auto path_a = args.take<std::string>("path_a", read_string);
+  if (!path_a) return std::move(path_a).error();
+  auto path_b = args.take<std::string>("path_b", read_string);
+  if (!path_b) return std::move(path_b).error();
+  auto tolerance = args.take_optional<double>("tolerance_m", read_tolerance);
+  if (!tolerance) return std::move(tolerance).error();
+  AcceptanceLimits limits;
+  const std::pair<const char*, double*> kLimits[] = {
+      {"max_non_reflective_loss_db", &limits.max_non_reflective_loss_db},
+      {"max_reflective_loss_db", &limits.max_reflective_loss_db},
+      {"max_reflectance_db", &limits.max_reflectance_db},
+  };
+  for (const auto& [key, limit] : kLimits) {
+    if (auto taken = take_limit(args, key, *limit); !taken) return std::move(taken).error();
+  }
+  auto result = analyse_opened(traces, *path_a, *path_b, *tolerance, limits);
+  if (!result) return std::move(result).error();
+  return to_json_text(bidirectional_json(*result));
+}
+
 struct Command {
   std::string_view name;
   Result<std::string> (*run)(OpenedTraces&, const Arguments&);
 };
 
-constexpr std::array<Command, 7> kCommands{{
+constexpr std::array<Command, 8> kCommands{{
     {"open_sorfile", open_sorfile},
     {"get_sorfile", get_sorfile},
     {"get_summary", get_summary},
@@ -133,6 +183,7 @@ constexpr std::array<Command, 7> kCommands{{
     {"save_annotations", save_annotations},
     {"save_png", save_png},
     {"reveal_in_finder", reveal_in_finder},
+    {"analyse_bidirectional", analyse_bidirectional},
 }};
 
 }  // namespace

@@ -1,5 +1,14 @@
-// The one door between the page and the native side: seven named commands,
+// The one door between the page and the native side: eight named commands,
 // each taking a JSON object of named arguments.
+//
+// analyse_bidirectional lines up two opened traces of one fibre shot from
+// both ends (see bidirectional.h). Arguments: `path_a` and `path_b` (strings,
+// both opened by open_sorfile), and, each left out for its default, the
+// numbers `tolerance_m` (the larger of 10 m and 0.5 % of A's fibre length),
+// `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db` (0.75) and
+// `max_reflectance_db` (-35). Reply: bidirectional_json of the result. Errors:
+// "Unable to retrieve SOR data for path" for a path not opened, or the texts
+// of analyse_bidirectional.
 #pragma once
 
 #include <span>

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/core/opened_traces.h"
+#include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 
 namespace traceloom {
@@ -49,7 +50,18 @@ std::vector<json> reply_lines(const std::string& out) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {
-  const char* kWrong[] = {"", "nonsense", "record", "summary a b", "invoke extra"};
+  const char* kWrong[] = {"",
+                          "nonsense",
+                          "record",
+                          "summary a b",
+                          "invoke extra",
+                          "bidir a",
+                          "bidir a b --format xml",
+                          "bidir a b --format",
+                          "bidir a b --tolerance x",
+                          "bidir a b --tolerance -1",
+                          "bidir a b --tolerance 5m",
+                          "bidir a b --colour red"};
   for (const char* arguments : kWrong) {
     SCOPED_TRACE(arguments);
     const CliRun run = run_cli(arguments);
@@ -100,6 +112,63 @@ TEST(Cli, SummaryPrintsTheGraph) {
   const json summary = json::parse(run.out);
   ASSERT_FALSE(summary["graph"].empty());
   EXPECT_EQ(summary["graph"][0], json::parse("[0.0, 7.236]"));
+}
+
+// A 10 km fibre shot from one end, with a splice `splice_time` from that end.
+std::string shot(std::int32_t splice_time, std::int16_t nominal_wavelength = 1550) {
+  testing::TraceFile file;
+  file.nominal_wavelength = nominal_wavelength;
+  file.key_events = {{.time = 0, .loss = 250, .reflectance = -50000, .code = "1F9999"},
+                     {.time = splice_time, .loss = 100, .reflectance = -60000},
+                     {.time = 489674, .reflectance = -60000, .end_to_end_loss = 3000}};
+  return file.bytes();
+}
+
+TEST(Cli, BidirPrintsJsonOrCsv) {
+  ScratchFolder folder;
+  const std::string a = folder / "a.sor";
+  const std::string b = folder / "b.sor";
+  write_file(a, shot(195870));
+  write_file(b, shot(293804));
+
+  const CliRun as_json = run_cli("bidir " + quoted(a) + " " + quoted(b));
+  ASSERT_EQ(as_json.status, 0) << as_json.err;
+  EXPECT_EQ(as_json.err, "Opening '" + a + "'\nOpening '" + b + "'\n");
+  const json result = json::parse(as_json.out);
+  ASSERT_EQ(result["events"].size(), 3u);
+  EXPECT_EQ(result["events"][1]["loss_average_db"], 0.1);
+  EXPECT_EQ(result["link"]["end_to_end_loss_average_db"], 3.0);
+  EXPECT_NEAR(result["tolerance_m"].get<double>(), 50.0, 0.001);
+
+  const CliRun as_csv = run_cli("bidir " + quoted(a) + " " + quoted(b) + " --format csv --tolerance 2.5");
+  ASSERT_EQ(as_csv.status, 0) << as_csv.err;
+  std::istringstream lines(as_csv.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u) << as_csv.out;
+  EXPECT_EQ(rows[0],
+            "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
+            "reflectance_a_to_b_db,reflectance_b_to_a_db,pass");
+  EXPECT_EQ(rows[1], "0.0,\"Found event - reflective\",both,0.25,0.0,0.125,-50.0,-60.0,pass");
+  EXPECT_TRUE(rows[2].ends_with(",\"Found event - non-reflective\",both,0.1,0.1,0.1,-60.0,-60.0,pass")) << rows[2];
+}
+
+TEST(Cli, BidirFailuresPrintTheFixedText) {
+  ScratchFolder folder;
+  const std::string a = folder / "a.sor";
+  const std::string b = folder / "b.sor";
+  const std::string missing = folder / "missing.sor";
+  write_file(a, shot(195870));
+  write_file(b, shot(293804, 1310));
+  const CliRun different = run_cli("bidir " + quoted(a) + " " + quoted(b));
+  EXPECT_EQ(different.status, 1);
+  EXPECT_EQ(different.out, "");
+  EXPECT_EQ(different.err,
+            "Opening '" + a + "'\nOpening '" + b + "'\nTraces have different nominal wavelengths\n");
+  const CliRun unopened = run_cli("bidir " + quoted(a) + " " + quoted(missing) + " --format csv");
+  EXPECT_EQ(unopened.status, 1);
+  EXPECT_EQ(unopened.out, "");
+  EXPECT_EQ(unopened.err, "Opening '" + a + "'\nOpening '" + missing + "'\nFailed to open provided file\n");
 }
 
 TEST(Cli, InvokeRunsTheWholeCorpusThroughOneStore) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "tests/helpers/sor_builder.h"
@@ -121,6 +122,26 @@ const CommandCase kCases[] = {
      "Invalid base64: Invalid byte 10, offset 4."},
     {"SavePngFolder", "save_png", R"({"path": "@/dir", "dataB64": ""})", nullptr,
      "Failed to create file: Is a directory (os error 21)"},
+    {"BidirMissingPathA", "analyse_bidirectional", R"({"path_b": "@/trace.sor"})", nullptr,
+     "invalid args `path_a` for command `analyse_bidirectional`: command analyse_bidirectional missing required key path_a"},
+    {"BidirPathBNumber", "analyse_bidirectional", R"({"path_a": "@/trace.sor", "path_b": 5})", nullptr,
+     "invalid args `path_b` for command `analyse_bidirectional`: invalid type: integer `5`, expected a string"},
+    {"BidirToleranceText", "analyse_bidirectional",
+     R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "tolerance_m": "10"})", nullptr,
+     "invalid args `tolerance_m` for command `analyse_bidirectional`: invalid type: string \"10\", expected f64"},
+    {"BidirToleranceNegative", "analyse_bidirectional",
+     R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "tolerance_m": -1.5})", nullptr,
+     "invalid args `tolerance_m` for command `analyse_bidirectional`: invalid value: floating point `-1.5`, expected a distance of at least 0 m"},
+    {"BidirToleranceTwice", "analyse_bidirectional",
+     R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "tolerance_m": 1, "tolerance_m": 2})", nullptr,
+     "invalid args `tolerance_m` for command `analyse_bidirectional`: duplicate field `tolerance_m`"},
+    {"BidirLimitNull", "analyse_bidirectional",
+     R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "max_reflectance_db": null})", nullptr,
+     "invalid args `max_reflectance_db` for command `analyse_bidirectional`: invalid type: null, expected f64"},
+    {"BidirPathNotOpen", "analyse_bidirectional", R"({"path_a": "@/trace.sor", "path_b": "@/other.sor"})", nullptr,
+     "Unable to retrieve SOR data for path"},
+    {"BidirNoKeyEvents", "analyse_bidirectional", R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor"})", nullptr,
+     "Trace has no key events: @/trace.sor"},
 };
 
 std::string in_folder(std::string text, const std::string& folder) {
@@ -158,7 +179,7 @@ TEST_P(Commands, MatchTable) {
     EXPECT_EQ(*reply, in_folder(GetParam().reply, folder));
   } else {
     ASSERT_FALSE(reply) << *reply;
-    EXPECT_EQ(reply.error().message(), GetParam().error);
+    EXPECT_EQ(reply.error().message(), in_folder(GetParam().error, folder));
   }
 }
 
@@ -246,6 +267,41 @@ TEST_F(Commands, NonFiniteSummaryValuesReachThePageAsNull) {
   ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "degenerate.sor"}}));
   EXPECT_EQ(run_command(state_, "get_summary", {{"path", folder_ / "degenerate.sor"}}).value(),
             R"({"graph":[[null,null],[null,null]]})");
+}
+
+TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
+  const auto shot = [](std::int32_t splice_time) {
+    TraceFile file;
+    file.nominal_wavelength = 1550;
+    file.key_events = {{.time = 0, .loss = 250, .reflectance = std::numeric_limits<std::int32_t>::min(), .code = "1F9999"},
+                       {.time = splice_time, .loss = 100},
+                       {.time = 489674, .reflectance = -60000, .end_to_end_loss = 3000, .optical_return_loss = 40000}};
+    return file.bytes();
+  };
+  write_file(folder_ / "a.sor", shot(195870));
+  write_file(folder_ / "b.sor", shot(293804));
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "a.sor"}}));
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "b.sor"}}));
+  const json args = {{"path_a", folder_ / "a.sor"}, {"path_b", folder_ / "b.sor"}};
+  auto reply = run_command(state_, "analyse_bidirectional", args);
+  ASSERT_TRUE(reply) << reply.error().message();
+  EXPECT_TRUE(reply->starts_with(R"({"events":[{"kind":"Found event - reflective","loss_a_to_b_db":0.25,)"
+                                 R"("loss_average_db":0.125,"loss_b_to_a_db":0.0,"pass":true,"position_m":0.0,)"
+                                 R"("reflectance_a_to_b_db":null,"reflectance_b_to_a_db":-60.0,"seen_from":"both"})"))
+      << *reply;
+  const json result = json::parse(*reply);
+  EXPECT_NEAR(result["tolerance_m"].get<double>(), 50.0, 0.001);
+  EXPECT_EQ(result["events"][1]["loss_average_db"], 0.1);
+  EXPECT_EQ(result["events"][1]["pass"], true);
+  EXPECT_EQ(result["link"]["end_to_end_loss_average_db"], 3.0);
+  EXPECT_EQ(result["link"]["pass"], true);
+
+  json strict = args;
+  strict["max_non_reflective_loss_db"] = 0.05;
+  auto judged = run_command(state_, "analyse_bidirectional", strict);
+  ASSERT_TRUE(judged) << judged.error().message();
+  EXPECT_EQ(json::parse(*judged)["events"][1]["pass"], false);
+  EXPECT_EQ(json::parse(*judged)["link"]["pass"], false);
 }
 
 TEST_F(Commands, RecordReplyHasSortedKeysAndEveryMember) {

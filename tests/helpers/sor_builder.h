@@ -132,8 +132,8 @@ class SorBuilder {
 };
 
 // The 23-byte minimum of a general parameters block: every text empty.
-inline Bytes general_parameters_content() {
-  return Bytes().raw("EN").text("").text("").i16(652).i16(1550).text("").text("").text("")
+inline Bytes general_parameters_content(std::int16_t nominal_wavelength = 1550) {
+  return Bytes().raw("EN").text("").text("").i16(652).i16(nominal_wavelength).text("").text("").text("")
       .raw("BC").i32(-1).i32(7).text("").text("");
 }
 
@@ -175,14 +175,31 @@ inline Bytes data_points_content(std::int32_t stated_count, const std::vector<Sa
   return b;
 }
 
+// One key event by the values an analysis reads; the final event of a list
+// also carries the link's end-to-end loss and optical return loss.
+struct EventValues {
+  std::int32_t time = 0;  // one-way travel time, 100 ps units
+  std::int16_t loss = 0;  // 0.001 dB
+  std::int32_t reflectance = 0;  // 0.001 dB
+  std::string code = "0F9999";
+  std::string comment{};
+  std::int32_t end_to_end_loss = 0;
+  std::uint16_t optical_return_loss = 0;
+};
+
 // The common part of a key event: 42 bytes of fields, then the comment.
+inline Bytes key_event_bytes(std::int16_t number, const EventValues& event) {
+  Bytes b;
+  b.i16(number).i32(event.time).i16(326).i16(event.loss).i32(event.reflectance);
+  Bytes code_field = Bytes().raw(event.code);
+  code_field.zeros(6 - event.code.size());
+  return b.append(code_field).raw("LS").i32(101).i32(102).i32(103).i32(104).i32(105).text(event.comment);
+}
+
 inline Bytes key_event_common(std::int16_t number, std::int32_t time, std::string_view code = "1F9999",
                               std::string_view comment = "") {
-  Bytes b;
-  b.i16(number).i32(time).i16(326).i16(-1).i32(-44177);
-  Bytes code_field = Bytes().raw(code);
-  code_field.zeros(6 - code.size());
-  return b.append(code_field).raw("LS").i32(101).i32(102).i32(103).i32(104).i32(105).text(comment);
+  return key_event_bytes(number, {.time = time, .loss = -1, .reflectance = -44177, .code = std::string(code),
+                                  .comment = std::string(comment)});
 }
 
 // The final event: the common part, then the six end-to-end fields.
@@ -199,13 +216,23 @@ inline Bytes key_events_content(int ordinary) {
   return b.append(last_key_event_bytes(static_cast<std::int16_t>(ordinary + 1), 99999));
 }
 
+// A key events body of `events`, the last of them the final event.
+inline Bytes key_events_content(const std::vector<EventValues>& events) {
+  Bytes b;
+  b.i16(static_cast<std::int16_t>(events.size()));
+  for (std::size_t i = 0; i < events.size(); ++i) b.append(key_event_bytes(static_cast<std::int16_t>(i + 1), events[i]));
+  const EventValues& last = events.back();
+  return b.i32(last.end_to_end_loss).i32(201).i32(202).u16(last.optical_return_loss).i32(203).i32(204);
+}
+
 inline Result<sor::SORFile> parse(const Bytes& file) { return sor::parse_file(file.span()); }
 
 // A reader over `bytes` as one block at the start of a file.
 inline sor::Reader reader(const Bytes& bytes) { return sor::Reader(bytes.span()); }
 
 // A trace file with just the blocks that opening one reads: the fixed
-// parameters that give its distances, its samples, and a maker's own block.
+// parameters that give its distances, its samples, and a maker's own block;
+// for an analysis of its events also its nominal wavelength and key events.
 struct TraceFile {
   using Group = SampleGroup;
 
@@ -215,14 +242,18 @@ struct TraceFile {
   bool has_data_points = true;
   std::vector<Group> groups{Group{1000, {45535, 65535, 0}}};
   std::string vendor_block;  // the content of a maker's own block, left out when empty
+  std::int16_t nominal_wavelength = 0;  // a general parameters block unless 0
+  std::vector<EventValues> key_events;  // a key events block unless empty
 
   std::string bytes() const {
     SorBuilder file;
+    if (nominal_wavelength != 0) file.block("GenParams", general_parameters_content(nominal_wavelength));
     if (has_fixed_parameters) {
       std::vector<PulseWidth> pulses;
       for (const std::int32_t spacing : data_spacing) pulses.push_back({10, spacing, 1000});
       file.block("FxdParams", fixed_parameters_content(pulses, group_index));
     }
+    if (!key_events.empty()) file.block("KeyEvents", key_events_content(key_events));
     if (has_data_points) {
       std::size_t samples = 0;
       for (const Group& group : groups) samples += group.samples.size();

@@ -1,0 +1,290 @@
+#include "src/core/bidirectional.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <tuple>
+
+namespace traceloom::core {
+namespace {
+
+constexpr double kSpeedOfLight = 299792458.0;  // m/s in vacuum
+// An instrument stores this reflectance for an event it did not measure.
+constexpr std::int32_t kNotMeasured = std::numeric_limits<std::int32_t>::min();
+
+// One key event as the analysis reads it.
+struct Event {
+  double distance_m = 0;  // on the trace's own axis
+  std::string code;
+  double loss_db = 0;
+  std::optional<double> reflectance_db;
+};
+
+struct TraceEvents {
+  std::vector<Event> events;  // every key event, the last one last
+  double length_m = 0;        // the last event's distance
+};
+
+// Travel time (100 ps units, one way) at a group index (× 100000) to metres.
+double distance_m(std::int32_t time, std::int32_t group_index) {
+  return time / 1e10 * (kSpeedOfLight / (group_index / 100000.0));
+}
+
+std::optional<double> measured_db(std::int32_t thousandths) {
+  if (thousandths == kNotMeasured) return std::nullopt;
+  return thousandths / 1000.0;
+}
+
+template <typename KeyEvent>
+Event read_event(const KeyEvent& event, std::int32_t group_index) {
+  return {distance_m(event.event_propogation_time, group_index), event.event_code, event.event_loss / 1000.0,
+          measured_db(event.event_reflectance)};
+}
+
+Result<TraceEvents> read_events(const DirectionalTrace& trace) {
+  const sor::SORFile& record = trace.record;
+  if (!record.fixed_parameters || record.fixed_parameters->group_index <= 0) {
+    return Error(kNoGroupIndexIn + trace.path);
+  }
+  if (!record.key_events) return Error(kNoKeyEventsIn + trace.path);
+  const std::int32_t group_index = record.fixed_parameters->group_index;
+  TraceEvents read;
+  for (const sor::KeyEvent& event : record.key_events->key_events) read.events.push_back(read_event(event, group_index));
+  read.events.push_back(read_event(record.key_events->last_key_event, group_index));
+  read.length_m = read.events.back().distance_m;
+  return read;
+}
+
+Result<std::int16_t> nominal_wavelength(const DirectionalTrace& trace) {
+  if (!trace.record.general_parameters || trace.record.general_parameters->nominal_wavelength == 0) {
+    return Error(kNoNominalWavelengthIn + trace.path);
+  }
+  return trace.record.general_parameters->nominal_wavelength;
+}
+
+// The words of an event code: how the event arose, then its kind of reflection.
+std::string kind_words(const std::string& code) {
+  std::string words;
+  if (code.size() > 1) {
+    switch (code[1]) {
+      case 'E': words = "End of fibre"; break;
+      case 'O': words = "No end of fibre found - out of range"; break;
+      case 'F': words = "Found event"; break;
+      case 'A': words = "Added event"; break;
+      case 'M': words = "Moved event"; break;
+      default: break;
+    }
+  }
+  if (!code.empty()) {
+    switch (code[0]) {
+      case '0': words += " - non-reflective"; break;
+      case '1': words += " - reflective"; break;
+      case '2': words += " - saturated or clipped reflection"; break;
+      default: break;
+    }
+  }
+  return words;
+}
+
+bool is_reflective(const std::string& code) { return !code.empty() && (code[0] == '1' || code[0] == '2'); }
+bool is_end_of_fibre(const std::string& code) { return code.size() > 1 && code[1] == 'E'; }
+
+// The index of a trace's launch event: its first event, when that lies within
+// the tolerance of the start and is not also its last.
+std::optional<std::size_t> launch_index(const TraceEvents& trace, double tolerance_m) {
+  if (trace.events.size() < 2 || trace.events.front().distance_m > tolerance_m) return std::nullopt;
+  return 0;
+}
+
+// Pairs of (index in A, index in B) that are the same event.
+std::vector<std::pair<std::size_t, std::size_t>> pair_events(const TraceEvents& a, const TraceEvents& b,
+                                                             double tolerance_m) {
+  const std::size_t last_a = a.events.size() - 1;
+  const std::size_t last_b = b.events.size() - 1;
+  const std::optional<std::size_t> launch_a = launch_index(a, tolerance_m);
+  const std::optional<std::size_t> launch_b = launch_index(b, tolerance_m);
+  std::vector<bool> used_a(a.events.size(), false);
+  std::vector<bool> used_b(b.events.size(), false);
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  const auto take = [&](std::size_t in_a, std::size_t in_b) {
+    used_a[in_a] = used_b[in_b] = true;
+    pairs.emplace_back(in_a, in_b);
+  };
+  if (launch_b) take(last_a, *launch_b);
+  if (launch_a) take(*launch_a, last_b);
+
+  std::vector<std::tuple<double, std::size_t, std::size_t>> candidates;
+  for (std::size_t i = 0; i < a.events.size(); ++i) {
+    for (std::size_t j = 0; j < b.events.size(); ++j) {
+      if (used_a[i] || used_b[j] || i == last_a || j == last_b) continue;
+      const double gap = std::abs(a.events[i].distance_m - (b.length_m - b.events[j].distance_m));
+      if (gap <= tolerance_m) candidates.emplace_back(gap, i, j);
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (const auto& [gap, i, j] : candidates) {
+    if (!used_a[i] && !used_b[j]) take(i, j);
+  }
+  return pairs;
+}
+
+std::optional<double> average(std::optional<double> x, std::optional<double> y) {
+  if (!x || !y) return std::nullopt;
+  return (*x + *y) / 2;
+}
+
+bool passes(const AlignedEvent& row, const std::string& code, const AcceptanceLimits& limits) {
+  const bool reflective = is_reflective(code);
+  if (!is_end_of_fibre(code)) {
+    const std::optional<double> loss = row.loss_average_db ? row.loss_average_db
+                                       : row.loss_a_to_b_db ? row.loss_a_to_b_db
+                                                            : row.loss_b_to_a_db;
+    const double limit = reflective ? limits.max_reflective_loss_db : limits.max_non_reflective_loss_db;
+    if (loss && *loss > limit) return false;
+  }
+  if (!reflective) return true;
+  for (const std::optional<double>& reflectance : {row.reflectance_a_to_b_db, row.reflectance_b_to_a_db}) {
+    if (reflectance && *reflectance > limits.max_reflectance_db) return false;
+  }
+  return true;
+}
+
+AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b_m, const AcceptanceLimits& limits) {
+  AlignedEvent row;
+  row.position_m = from_a != nullptr ? from_a->distance_m : mirrored_b_m;
+  const std::string& code = from_a != nullptr ? from_a->code : from_b->code;
+  row.kind = kind_words(code);
+  if (from_a != nullptr) {
+    row.loss_a_to_b_db = from_a->loss_db;
+    row.reflectance_a_to_b_db = from_a->reflectance_db;
+  }
+  if (from_b != nullptr) {
+    row.loss_b_to_a_db = from_b->loss_db;
+    row.reflectance_b_to_a_db = from_b->reflectance_db;
+  }
+  row.loss_average_db = average(row.loss_a_to_b_db, row.loss_b_to_a_db);
+  row.seen_from = from_a == nullptr ? SeenFrom::kBToA : from_b == nullptr ? SeenFrom::kAToB : SeenFrom::kBoth;
+  row.pass = passes(row, code, limits);
+  return row;
+}
+
+// The level of a graph at `x` metres: clamped at its ends, linear between
+// samples.
+std::optional<double> level_at(const OtdrDataSummary& summary, double x) {
+  const auto& graph = summary.graph;
+  if (graph.empty()) return std::nullopt;
+  if (x <= graph.front()[0]) return graph.front()[1];
+  if (x >= graph.back()[0]) return graph.back()[1];
+  const auto hi = std::upper_bound(graph.begin(), graph.end(), x,
+                                   [](double at, const std::array<double, 2>& point) { return at < point[0]; });
+  const auto lo = hi - 1;
+  if ((*hi)[0] == (*lo)[0]) return (*lo)[1];
+  return (*lo)[1] + (x - (*lo)[0]) / ((*hi)[0] - (*lo)[0]) * ((*hi)[1] - (*lo)[1]);
+}
+
+// dB per km of the drop in level from `near_m` to `far_m` on one trace.
+std::optional<double> attenuation(const OtdrDataSummary& summary, double near_m, double far_m) {
+  const std::optional<double> near_level = level_at(summary, near_m);
+  const std::optional<double> far_level = level_at(summary, far_m);
+  if (!near_level || !far_level || far_m <= near_m) return std::nullopt;
+  return (*near_level - *far_level) / ((far_m - near_m) / 1000.0);
+}
+
+std::vector<Section> sections(const std::vector<AlignedEvent>& rows, const DirectionalTrace& a,
+                              const DirectionalTrace& b, double length_b_m) {
+  std::vector<Section> found;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    Section section;
+    section.from_m = rows[i - 1].position_m;
+    section.to_m = rows[i].position_m;
+    section.attenuation_a_to_b_db_per_km = attenuation(a.summary, section.from_m, section.to_m);
+    section.attenuation_b_to_a_db_per_km =
+        attenuation(b.summary, length_b_m - section.to_m, length_b_m - section.from_m);
+    section.attenuation_average_db_per_km =
+        average(section.attenuation_a_to_b_db_per_km, section.attenuation_b_to_a_db_per_km);
+    found.push_back(section);
+  }
+  return found;
+}
+
+// The plotted levels of an opened trace, or none when it cannot be plotted.
+OtdrDataSummary levels_of(const OpenedTraces& traces, const std::string& path) {
+  auto summary = traces.get_summary(path);
+  return summary ? std::move(*summary) : OtdrDataSummary{};
+}
+
+}  // namespace
+
+double default_tolerance_m(double fibre_length_a_m) { return std::max(10.0, 0.005 * fibre_length_a_m); }
+
+const char* seen_from_word(SeenFrom seen) {
+  switch (seen) {
+    case SeenFrom::kAToB: return "a_to_b";
+    case SeenFrom::kBToA: return "b_to_a";
+    case SeenFrom::kBoth: break;
+  }
+  return "both";
+}
+
+Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, const DirectionalTrace& b,
+                                                  std::optional<double> tolerance_m,
+                                                  const AcceptanceLimits& limits) {
+  auto events_a = read_events(a);
+  if (!events_a) return std::move(events_a).error();
+  auto events_b = read_events(b);
+  if (!events_b) return std::move(events_b).error();
+  auto wavelength_a = nominal_wavelength(a);
+  if (!wavelength_a) return std::move(wavelength_a).error();
+  auto wavelength_b = nominal_wavelength(b);
+  if (!wavelength_b) return std::move(wavelength_b).error();
+  if (*wavelength_a != *wavelength_b) return Error(kDifferentWavelengths);
+
+  BidirectionalResult result;
+  result.tolerance_m = tolerance_m.value_or(default_tolerance_m(events_a->length_m));
+  const auto pairs = pair_events(*events_a, *events_b, result.tolerance_m);
+  std::vector<bool> paired_a(events_a->events.size(), false);
+  std::vector<bool> paired_b(events_b->events.size(), false);
+  const auto mirrored = [&](std::size_t in_b) { return events_b->length_m - events_b->events[in_b].distance_m; };
+  for (const auto& [in_a, in_b] : pairs) {
+    paired_a[in_a] = paired_b[in_b] = true;
+    result.events.push_back(aligned(&events_a->events[in_a], &events_b->events[in_b], mirrored(in_b), limits));
+  }
+  for (std::size_t i = 0; i < events_a->events.size(); ++i) {
+    if (!paired_a[i]) result.events.push_back(aligned(&events_a->events[i], nullptr, 0, limits));
+  }
+  for (std::size_t j = 0; j < events_b->events.size(); ++j) {
+    if (!paired_b[j]) result.events.push_back(aligned(nullptr, &events_b->events[j], mirrored(j), limits));
+  }
+  std::stable_sort(result.events.begin(), result.events.end(),
+                   [](const AlignedEvent& x, const AlignedEvent& y) { return x.position_m < y.position_m; });
+
+  LinkFigures& link = result.link;
+  link.length_a_to_b_m = events_a->length_m;
+  link.length_b_to_a_m = events_b->length_m;
+  link.length_difference_m = link.length_a_to_b_m - link.length_b_to_a_m;
+  const sor::LastKeyEvent& end_a = a.record.key_events->last_key_event;
+  const sor::LastKeyEvent& end_b = b.record.key_events->last_key_event;
+  link.end_to_end_loss_a_to_b_db = measured_db(end_a.end_to_end_loss);
+  link.end_to_end_loss_b_to_a_db = measured_db(end_b.end_to_end_loss);
+  link.end_to_end_loss_average_db = average(link.end_to_end_loss_a_to_b_db, link.end_to_end_loss_b_to_a_db);
+  link.optical_return_loss_a_to_b_db = end_a.optical_return_loss / 1000.0;
+  link.optical_return_loss_b_to_a_db = end_b.optical_return_loss / 1000.0;
+  link.sections = sections(result.events, a, b, events_b->length_m);
+  link.pass = std::all_of(result.events.begin(), result.events.end(), [](const AlignedEvent& row) { return row.pass; });
+  return result;
+}
+
+Result<BidirectionalResult> analyse_opened(const OpenedTraces& traces, const std::string& path_a,
+                                           const std::string& path_b, std::optional<double> tolerance_m,
+                                           const AcceptanceLimits& limits) {
+  auto record_a = traces.get_sorfile(path_a);
+  if (!record_a) return std::move(record_a).error();
+  auto record_b = traces.get_sorfile(path_b);
+  if (!record_b) return std::move(record_b).error();
+  const OtdrDataSummary levels_a = levels_of(traces, path_a);
+  const OtdrDataSummary levels_b = levels_of(traces, path_b);
+  return analyse_bidirectional({path_a, *record_a, levels_a}, {path_b, *record_b, levels_b}, tolerance_m, limits);
+}
+
+}  // namespace traceloom::core

@@ -1,0 +1,123 @@
+// Both directions of one fibre: the key events of a trace shot from end A and
+// one shot from end B, lined up on A's axis, with each event's losses averaged
+// over the two directions and judged against acceptance limits.
+//
+// Distances are the events' travel times at each trace's own group index. B's
+// events are mirrored onto A's axis by B's own fibre end: x = L_B − d_B, L_B
+// being the distance of B's last key event. Every key event takes part (there
+// are no display thresholds here).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sor/types.h"
+#include "src/core/opened_traces.h"
+#include "src/core/summary.h"
+#include "src/support/result.h"
+
+namespace traceloom::core {
+
+// Why two traces cannot be analysed together. The texts naming a trace end
+// with its path.
+inline constexpr const char* kDifferentWavelengths = "Traces have different nominal wavelengths";
+inline constexpr const char* kNoKeyEventsIn = "Trace has no key events: ";
+inline constexpr const char* kNoGroupIndexIn = "Trace has no group index: ";
+inline constexpr const char* kNoNominalWavelengthIn = "Trace has no nominal wavelength: ";
+
+// The acceptance limits, in dB. Defaults are common acceptance practice.
+struct AcceptanceLimits {
+  double max_non_reflective_loss_db = 0.30;
+  double max_reflective_loss_db = 0.75;
+  double max_reflectance_db = -35.0;
+};
+
+// Events of A and B closer than this on A's axis are the same event; when not
+// given, the larger of 10 m and 0.5 % of A's fibre length.
+double default_tolerance_m(double fibre_length_a_m);
+
+// One trace as opened: its path (for error texts), record and plotted levels.
+// An empty graph leaves the section attenuations from that side absent.
+struct DirectionalTrace {
+  std::string path;
+  const sor::SORFile& record;
+  const OtdrDataSummary& summary;
+};
+
+enum class SeenFrom { kBoth, kAToB, kBToA };
+
+// "both", "a_to_b" or "b_to_a".
+const char* seen_from_word(SeenFrom seen);
+
+struct AlignedEvent {
+  double position_m = 0;   // on A's axis: A's distance, else B's mirrored one
+  std::string kind;        // the event code's words, from A's event, else B's
+  std::optional<double> loss_a_to_b_db;
+  std::optional<double> loss_b_to_a_db;
+  std::optional<double> loss_average_db;  // only when both losses exist
+  std::optional<double> reflectance_a_to_b_db;
+  std::optional<double> reflectance_b_to_a_db;
+  SeenFrom seen_from = SeenFrom::kBoth;
+  bool pass = true;
+};
+
+// The fibre between two neighbouring aligned events.
+struct Section {
+  double from_m = 0;
+  double to_m = 0;
+  std::optional<double> attenuation_a_to_b_db_per_km;
+  std::optional<double> attenuation_b_to_a_db_per_km;
+  std::optional<double> attenuation_average_db_per_km;
+};
+
+struct LinkFigures {
+  double length_a_to_b_m = 0;
+  double length_b_to_a_m = 0;
+  double length_difference_m = 0;  // A's length minus B's
+  std::optional<double> end_to_end_loss_a_to_b_db;
+  std::optional<double> end_to_end_loss_b_to_a_db;
+  std::optional<double> end_to_end_loss_average_db;
+  std::optional<double> optical_return_loss_a_to_b_db;
+  std::optional<double> optical_return_loss_b_to_a_db;
+  std::vector<Section> sections;
+  bool pass = true;  // every event passes
+};
+
+struct BidirectionalResult {
+  double tolerance_m = 0;
+  std::vector<AlignedEvent> events;  // by position on A's axis
+  LinkFigures link;
+};
+
+// Lines up A and B and judges each event. `tolerance_m` absent means
+// default_tolerance_m. Fails with kDifferentWavelengths, or a kNo…In text and
+// the path of the trace it names.
+//
+// Pairing: a trace's launch event is its first key event when it lies within
+// the tolerance of the trace's start. A's last event pairs with B's launch
+// event and B's last with A's launch event, whatever their distance; the other
+// events pair nearest first within the tolerance, each at most once.
+//
+// Judging: a reflective event (code beginning "1" or "2") passes when its loss
+// is at most max_reflective_loss_db and each measured reflectance at most
+// max_reflectance_db; any other event when its loss is at most
+// max_non_reflective_loss_db. The loss judged is the average, or the one loss
+// measured when only one direction saw the event. The loss of an end-of-fibre
+// event (code's second character "E") is not a loss within the link and is not
+// judged. A reflectance stored as "not measured" counts as absent.
+//
+// Section attenuation: the drop in level between the section's ends, read
+// from each trace's graph (B's at the mirrored positions), per kilometre.
+Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, const DirectionalTrace& b,
+                                                  std::optional<double> tolerance_m,
+                                                  const AcceptanceLimits& limits);
+
+// The same for two opened traces, by path: fails with kNoRecord for a path
+// not opened. A trace that cannot be plotted has no levels, so its section
+// attenuations are absent.
+Result<BidirectionalResult> analyse_opened(const OpenedTraces& traces, const std::string& path_a,
+                                           const std::string& path_b, std::optional<double> tolerance_m,
+                                           const AcceptanceLimits& limits);
+
+}  // namespace traceloom::core

@@ -1,0 +1,23 @@
+// The written forms of a bidirectional result: the JSON value the command
+// answers and the CSV table the command-line tool prints.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "src/core/bidirectional.h"
+
+namespace traceloom::core {
+
+// {"events": [...], "link": {...}, "tolerance_m": m}: every figure of the
+// result under its member name in bidirectional.h, an absent figure as null,
+// `seen_from` as its word.
+nlohmann::json bidirectional_json(const BidirectionalResult& result);
+
+// One header row, then one row per aligned event, lines ending "\n". Numbers
+// in the JSON number layout, an absent figure as an empty cell, `pass` as
+// "pass" or "fail". The link figures are in the JSON form only.
+std::string bidirectional_csv(const BidirectionalResult& result);
+
+}  // namespace traceloom::core

@@ -1,0 +1,347 @@
+#include "src/core/bidirectional.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "sor/parser.h"
+#include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
+
+namespace traceloom::core {
+namespace {
+
+using testing::EventValues;
+using testing::TraceFile;
+
+constexpr std::int32_t kNotMeasured = std::numeric_limits<std::int32_t>::min();
+
+// One event of a synthetic shot, placed in metres on that shot's own axis.
+struct Mark {
+  double at_m;
+  double loss_db;
+  std::int32_t reflectance = -55000;  // 0.001 dB
+  const char* code = "0F9999";
+};
+
+struct Shot {
+  std::vector<Mark> marks;  // the last one is the fibre end
+  std::int32_t group_index = 146800;
+  std::int16_t nominal_wavelength = 1550;
+};
+
+// The travel time, in 100 ps units, of `metres` at `group_index`.
+std::int32_t travel_time(double metres, std::int32_t group_index) {
+  return static_cast<std::int32_t>(std::lround(metres * 1e10 / (299792458.0 / (group_index / 100000.0))));
+}
+
+// A trace as opened: its record and plotted levels, built from file bytes.
+struct Opened {
+  std::string path;
+  sor::SORFile record;
+  OtdrDataSummary summary;
+
+  DirectionalTrace view() const { return {path, record, summary}; }
+};
+
+Opened opened(const std::string& path, const TraceFile& file) {
+  const std::string bytes = file.bytes();
+  auto record = sor::parse_file(std::as_bytes(std::span(bytes.data(), bytes.size())));
+  EXPECT_TRUE(record) << record.error().message();
+  auto summary = build_summary(*record);
+  return {path, *record, summary ? *summary : OtdrDataSummary{}};
+}
+
+TraceFile trace_file(const Shot& shot) {
+  TraceFile file;
+  file.group_index = shot.group_index;
+  file.nominal_wavelength = shot.nominal_wavelength;
+  for (const Mark& mark : shot.marks) {
+    file.key_events.push_back({.time = travel_time(mark.at_m, shot.group_index),
+                               .loss = static_cast<std::int16_t>(std::lround(mark.loss_db * 1000)),
+                               .reflectance = mark.reflectance,
+                               .code = mark.code,
+                               .end_to_end_loss = 3200,
+                               .optical_return_loss = 41000});
+  }
+  return file;
+}
+
+std::string figure(std::optional<double> value) {
+  if (!value) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", *value);
+  return text;
+}
+
+// Each row as "position seen-from average pass", rows joined by " | ".
+std::string rows_text(const BidirectionalResult& result) {
+  std::string text;
+  for (const AlignedEvent& row : result.events) {
+    if (!text.empty()) text += " | ";
+    text += std::to_string(std::lround(row.position_m)) + " " + seen_from_word(row.seen_from) + " " +
+            figure(row.loss_average_db) + (row.pass ? " pass" : " fail");
+  }
+  return text;
+}
+
+const Mark kLaunch{0, 0.25, -50000, "1F9999"};
+
+struct AlignmentCase {
+  const char* name;
+  Shot a;
+  Shot b;
+  std::optional<double> tolerance_m;
+  const char* rows;
+};
+
+void PrintTo(const AlignmentCase& value, std::ostream* out) { *out << value.name; }
+
+const AlignmentCase kAlignmentCases[] = {
+    {"GainerOneWayLossTheOtherAverageToTheTrueLoss",
+     {{kLaunch, {4000, -0.10}, {10000, 0}}},
+     {{kLaunch, {6000, 0.40}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 both 0.150 pass | 10000 both 0.125 pass"},
+    {"EventSeenFromOneSideOnly",
+     {{kLaunch, {3000, 0.12}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 3000 a_to_b - pass | 10000 both 0.125 pass"},
+    {"MirroredWithinTheTolerance",
+     {{kLaunch, {5000, 0.10}, {10000, 0}}},
+     {{kLaunch, {5000 - 9.9, 0.20}, {10000, 0}}},
+     10.0,
+     "0 both 0.125 pass | 5000 both 0.150 pass | 10000 both 0.125 pass"},
+    {"MirroredJustOutsideTheTolerance",
+     {{kLaunch, {5000, 0.10}, {10000, 0}}},
+     {{kLaunch, {5000 - 10.1, 0.20}, {10000, 0}}},
+     10.0,
+     "0 both 0.125 pass | 5000 a_to_b - pass | 5010 b_to_a - pass | 10000 both 0.125 pass"},
+    {"DefaultToleranceIsHalfAPercentOfALongFibre",
+     {{kLaunch, {20000, 0.10}, {40000, 0}}},
+     {{kLaunch, {20000 - 150, 0.20}, {40000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 20000 both 0.150 pass | 40000 both 0.125 pass"},
+    {"DifferentGroupIndexesStillMeetInMetres",
+     {{kLaunch, {2500, 0.05}, {8000, 0}}, 146800},
+     {{kLaunch, {5500, 0.15}, {8000, 0}}, 147500},
+     1.0,
+     "0 both 0.125 pass | 2500 both 0.100 pass | 8000 both 0.125 pass"},
+    {"EndsPairWhateverTheirLengthsDiffer",
+     {{kLaunch, {10000, 0}}},
+     {{kLaunch, {10200, 0}}},
+     10.0,
+     "0 both 0.125 pass | 10000 both 0.125 pass"},
+    {"NoLaunchEventLeavesTheOtherEndAlone",
+     {{{1000, 0.05}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}},
+     10.0,
+     "0 b_to_a - pass | 1000 a_to_b - pass | 10000 both 0.125 pass"},
+    {"NonReflectiveLossOverTheLimitFails",
+     {{kLaunch, {4000, 0.30}, {10000, 0}}},
+     {{kLaunch, {6000, 0.34}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 both 0.320 fail | 10000 both 0.125 pass"},
+    {"OneSidedLossIsJudgedOnItsOwn",
+     {{kLaunch, {4000, 0.31}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 a_to_b - fail | 10000 both 0.125 pass"},
+    {"ReflectanceOverTheLimitFails",
+     {{kLaunch, {4000, 0.5, -34000, "1F9999"}, {10000, 0}}},
+     {{kLaunch, {6000, 0.5, -40000, "1F9999"}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 both 0.500 fail | 10000 both 0.125 pass"},
+    {"ReflectiveLossWithinItsOwnLimitPasses",
+     {{kLaunch, {4000, 0.7, kNotMeasured, "1F9999"}, {10000, 0}}},
+     {{kLaunch, {6000, 0.7, -40000, "1F9999"}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 both 0.700 pass | 10000 both 0.125 pass"},
+    {"EndOfFibreLossIsNotJudged",
+     {{kLaunch, {10000, 2.0, -20000, "0E9999"}}},
+     {{{0, 2.0, -20000, "0F9999"}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 10000 both 2.000 pass"},
+};
+
+class Alignment : public ::testing::TestWithParam<AlignmentCase> {};
+
+TEST_P(Alignment, RowsMatchTable) {
+  const Opened a = opened("a.sor", trace_file(GetParam().a));
+  const Opened b = opened("b.sor", trace_file(GetParam().b));
+  auto result = analyse_bidirectional(a.view(), b.view(), GetParam().tolerance_m, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(rows_text(*result), GetParam().rows);
+  const bool every_row_passes =
+      std::all_of(result->events.begin(), result->events.end(), [](const AlignedEvent& row) { return row.pass; });
+  EXPECT_EQ(result->link.pass, every_row_passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Alignment, ::testing::ValuesIn(kAlignmentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bidirectional, RowCarriesBothDirectionsValuesAndKindFromA) {
+  const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, -0.10, kNotMeasured, "0F9999"}, {10000, 0}}}));
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {6000, 0.40, -61000, "1A9999"}, {10000, 0}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->events.size(), 3u);
+  const AlignedEvent& splice = result->events[1];
+  EXPECT_EQ(splice.kind, "Found event - non-reflective");
+  EXPECT_DOUBLE_EQ(*splice.loss_a_to_b_db, -0.1);
+  EXPECT_DOUBLE_EQ(*splice.loss_b_to_a_db, 0.4);
+  EXPECT_FALSE(splice.reflectance_a_to_b_db);
+  EXPECT_DOUBLE_EQ(*splice.reflectance_b_to_a_db, -61.0);
+  EXPECT_NEAR(splice.position_m, 4000, 0.01);
+}
+
+TEST(Bidirectional, LinkFiguresFromBothDirections) {
+  Shot shot_a{{kLaunch, {10000, 0}}};
+  Shot shot_b{{kLaunch, {10020, 0}}, 147500};
+  TraceFile file_a = trace_file(shot_a);
+  TraceFile file_b = trace_file(shot_b);
+  file_b.key_events.back().end_to_end_loss = 3000;
+  file_b.key_events.back().optical_return_loss = 39500;
+  // Samples 10 m apart, falling 0.2 dB/km from A's end and 0.3 dB/km from B's.
+  file_a.data_spacing = {4896718};
+  file_b.data_spacing = {static_cast<std::int32_t>(std::lround(4896718.0 * 1475 / 1468))};
+  std::vector<std::uint16_t> samples_a;
+  std::vector<std::uint16_t> samples_b;
+  for (std::uint16_t i = 0; i <= 1002; ++i) {
+    samples_a.push_back(static_cast<std::uint16_t>(45535 + 2 * i));
+    samples_b.push_back(static_cast<std::uint16_t>(45535 + 3 * i));
+  }
+  file_a.groups = {{1000, samples_a}};
+  file_b.groups = {{1000, samples_b}};
+  const Opened a = opened("a.sor", file_a);
+  const Opened b = opened("b.sor", file_b);
+
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  const LinkFigures& link = result->link;
+  EXPECT_NEAR(link.length_a_to_b_m, 10000, 0.01);
+  EXPECT_NEAR(link.length_b_to_a_m, 10020, 0.01);
+  EXPECT_NEAR(link.length_difference_m, -20, 0.02);
+  EXPECT_DOUBLE_EQ(*link.end_to_end_loss_a_to_b_db, 3.2);
+  EXPECT_DOUBLE_EQ(*link.end_to_end_loss_b_to_a_db, 3.0);
+  EXPECT_DOUBLE_EQ(*link.end_to_end_loss_average_db, 3.1);
+  EXPECT_DOUBLE_EQ(*link.optical_return_loss_a_to_b_db, 41.0);
+  EXPECT_DOUBLE_EQ(*link.optical_return_loss_b_to_a_db, 39.5);
+  ASSERT_EQ(link.sections.size(), 1u);
+  EXPECT_NEAR(*link.sections[0].attenuation_a_to_b_db_per_km, 0.2, 0.001);
+  EXPECT_NEAR(*link.sections[0].attenuation_b_to_a_db_per_km, 0.3, 0.001);
+  EXPECT_NEAR(*link.sections[0].attenuation_average_db_per_km, 0.25, 0.001);
+}
+
+TEST(Bidirectional, SectionsWithoutLevelsAreAbsent) {
+  TraceFile file_a = trace_file({{kLaunch, {10000, 0}}});
+  file_a.groups = {{1000, {}}};
+  const Opened a = opened("a.sor", file_a);
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {10000, 0}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->link.sections.size(), 1u);
+  EXPECT_FALSE(result->link.sections[0].attenuation_a_to_b_db_per_km);
+  EXPECT_FALSE(result->link.sections[0].attenuation_average_db_per_km);
+}
+
+TEST(Bidirectional, UnmeasuredEndToEndLossIsAbsent) {
+  TraceFile file_a = trace_file({{kLaunch, {10000, 0}}});
+  file_a.key_events.back().end_to_end_loss = kNotMeasured;
+  const Opened a = opened("a.sor", file_a);
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {10000, 0}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->link.end_to_end_loss_a_to_b_db);
+  EXPECT_FALSE(result->link.end_to_end_loss_average_db);
+}
+
+TEST(Bidirectional, LimitsAreTheCallersOwn) {
+  const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, 0.10}, {10000, 0}}}));
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {6000, 0.10}, {10000, 0}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, {.max_non_reflective_loss_db = 0.05});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 both 0.100 fail | 10000 both 0.125 fail");
+  EXPECT_FALSE(result->link.pass);
+}
+
+TEST(Bidirectional, TracesThatCannotBeLinedUpAreRefused) {
+  const TraceFile good = trace_file({{kLaunch, {10000, 0}}});
+  TraceFile at_1310 = trace_file({{kLaunch, {10000, 0}}, 146800, 1310});
+  TraceFile without_events = good;
+  without_events.key_events.clear();
+  TraceFile without_wavelength = good;
+  without_wavelength.nominal_wavelength = 0;
+  TraceFile without_group_index = good;
+  without_group_index.group_index = 0;
+  const std::pair<TraceFile, const char*> kCases[] = {
+      {at_1310, "Traces have different nominal wavelengths"},
+      {without_events, "Trace has no key events: b.sor"},
+      {without_wavelength, "Trace has no nominal wavelength: b.sor"},
+      {without_group_index, "Trace has no group index: b.sor"},
+  };
+  const Opened a = opened("a.sor", good);
+  for (const auto& [file, error] : kCases) {
+    SCOPED_TRACE(error);
+    const Opened b = opened("b.sor", file);
+    auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), error);
+  }
+}
+
+// The corpus holds no fibre shot from both ends; a real trace and a mirror of
+// it built from its own events stand in for one, and averaging must give back
+// each event's own loss. The real trace's first event lies 1 km in, past its
+// launch lead, so seen from the far end the fibre ends at A's start: the
+// mirror's end of fibre, which A has no event for.
+TEST(Bidirectional, RealTraceAndItsMirrorAverageToTheOriginalLosses) {
+  const auto bytes = testing::read_file(testing::corpus_file("JDSU_MTS6000_1550_G.sor"));
+  ASSERT_TRUE(bytes);
+  auto real = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  ASSERT_TRUE(real);
+  const Opened a{"real.sor", *real, build_summary(*real).value()};
+  ASSERT_TRUE(a.record.key_events && a.record.general_parameters);
+
+  std::vector<EventValues> originals;
+  const auto keep = [&](const auto& event) {
+    originals.push_back({.time = event.event_propogation_time,
+                         .loss = event.event_loss,
+                         .reflectance = event.event_reflectance,
+                         .code = event.event_code.substr(0, 6)});
+  };
+  for (const sor::KeyEvent& event : a.record.key_events->key_events) keep(event);
+  keep(a.record.key_events->last_key_event);
+  ASSERT_GT(originals.front().time, 0);
+  const std::int32_t fibre_end = originals.back().time;
+  TraceFile mirror;
+  mirror.group_index = a.record.fixed_parameters->group_index;
+  mirror.nominal_wavelength = a.record.general_parameters->nominal_wavelength;
+  for (auto event = originals.rbegin(); event != originals.rend(); ++event) {
+    EventValues mirrored = *event;
+    mirrored.time = fibre_end - event->time;
+    mirror.key_events.push_back(mirrored);
+  }
+  mirror.key_events.push_back({.time = fibre_end, .code = "0E9999"});
+  const Opened b = opened("mirror.sor", mirror);
+
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  ASSERT_EQ(result->events.size(), originals.size() + 1) << rows_text(*result);
+  EXPECT_EQ(result->events[0].seen_from, SeenFrom::kBToA);
+  EXPECT_EQ(result->events[0].position_m, 0);
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    SCOPED_TRACE(i);
+    const AlignedEvent& row = result->events[i + 1];
+    EXPECT_EQ(row.seen_from, SeenFrom::kBoth);
+    ASSERT_TRUE(row.loss_average_db);
+    EXPECT_DOUBLE_EQ(*row.loss_average_db, originals[i].loss / 1000.0);
+  }
+  EXPECT_NEAR(result->link.length_difference_m, 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace traceloom::core
