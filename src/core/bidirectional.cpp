@@ -90,11 +90,10 @@ std::string kind_words(const std::string& code) {
 bool is_reflective(const std::string& code) { return !code.empty() && (code[0] == '1' || code[0] == '2'); }
 bool is_end_of_fibre(const std::string& code) { return code.size() > 1 && code[1] == 'E'; }
 
-// The index of a trace's launch event: its first event, when that lies within
-// the tolerance of the start and is not also its last.
-std::optional<std::size_t> launch_index(const TraceEvents& trace, double tolerance_m) {
-  if (trace.events.size() < 2 || trace.events.front().distance_m > tolerance_m) return std::nullopt;
-  return 0;
+// Whether a trace's first event is its launch event: within the tolerance of
+// the start, and not also its last.
+bool has_launch_event(const TraceEvents& trace, double tolerance_m) {
+  return trace.events.size() > 1 && trace.events.front().distance_m <= tolerance_m;
 }
 
 // Pairs of (index in A, index in B) that are the same event.
@@ -102,8 +101,6 @@ std::vector<std::pair<std::size_t, std::size_t>> pair_events(const TraceEvents& 
                                                              double tolerance_m) {
   const std::size_t last_a = a.events.size() - 1;
   const std::size_t last_b = b.events.size() - 1;
-  const std::optional<std::size_t> launch_a = launch_index(a, tolerance_m);
-  const std::optional<std::size_t> launch_b = launch_index(b, tolerance_m);
   std::vector<bool> used_a(a.events.size(), false);
   std::vector<bool> used_b(b.events.size(), false);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
@@ -111,9 +108,10 @@ std::vector<std::pair<std::size_t, std::size_t>> pair_events(const TraceEvents& 
     used_a[in_a] = used_b[in_b] = true;
     pairs.emplace_back(in_a, in_b);
   };
-  if (launch_b) take(last_a, *launch_b);
-  if (launch_a) take(*launch_a, last_b);
+  if (has_launch_event(b, tolerance_m)) take(last_a, 0);
+  if (has_launch_event(a, tolerance_m)) take(0, last_b);
 
+  // The other events, nearest pairs first, each event in one pair at most.
   std::vector<std::tuple<double, std::size_t, std::size_t>> candidates;
   for (std::size_t i = 0; i < a.events.size(); ++i) {
     for (std::size_t j = 0; j < b.events.size(); ++j) {
