@@ -9,7 +9,6 @@
 namespace traceloom::core {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;  // m/s in vacuum
 // An instrument stores this reflectance for an event it did not measure.
 constexpr std::int32_t kNotMeasured = std::numeric_limits<std::int32_t>::min();
 

@@ -10,7 +10,6 @@ Result<OtdrDataSummary> build_summary(const sor::SORFile& file) {
       file.fixed_parameters->data_spacing.empty()) {
     return Error(kNotPlottable);
   }
-  constexpr double kSpeedOfLight = 299792458;  // metres per second, in vacuum
   const double group_index = file.fixed_parameters->group_index;
   // Only the first pulse width's spacing: the time taken by 10000 samples, in 100 ps units.
   const double spacing = file.fixed_parameters->data_spacing.front();

@@ -19,6 +19,9 @@ struct OtdrDataSummary {
 
 inline constexpr const char* kNotPlottable = "Unable to load OTDR file data";
 
+// Metres per second in vacuum; in a fibre, divided by its group index.
+inline constexpr double kSpeedOfLight = 299792458;
+
 // Fails with kNotPlottable unless the record has data points in exactly one
 // scale-factor group and fixed parameters listing at least one data spacing.
 Result<OtdrDataSummary> build_summary(const sor::SORFile& file);
