@@ -37,6 +37,11 @@ Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
   return path;
 }
 
+bool OpenedTraces::is_open(const std::string& path) const {
+  const std::lock_guard lock(sor_files_mutex_);
+  return sor_files_.contains(path);
+}
+
 Result<sor::SORFile> OpenedTraces::get_sorfile(const std::string& path) const {
   const std::lock_guard lock(sor_files_mutex_);
   const auto found = sor_files_.find(path);

@@ -48,6 +48,9 @@ class OpenedTraces {
   // or kNotPlottable (new record stored, summary unchanged).
   Result<std::string> open_sorfile(const std::string& path);
 
+  // Whether open_sorfile has stored a record for `path`.
+  bool is_open(const std::string& path) const;
+
   // Copies of what is stored, or kNoRecord / kNoSummary.
   Result<sor::SORFile> get_sorfile(const std::string& path) const;
   Result<OtdrDataSummary> get_summary(const std::string& path) const;

@@ -26,11 +26,11 @@ using sor::SupplierParametersBlock;
 // Declared up front so that the list and optional helpers see every record.
 json to_json(const BlockInfo& b);
 json to_json(const MapBlock& m);
-json to_json(const ProprietaryBlock& p);
+json to_json(const ProprietaryBlock& p, BulkArrays bulk);
 json to_json(const ChecksumBlock& c);
 json to_json(const FixedParametersBlock& p);
-json to_json(const DataPointsAtScaleFactor& g);
-json to_json(const DataPoints& d);
+json to_json(const DataPointsAtScaleFactor& g, BulkArrays bulk);
+json to_json(const DataPoints& d, BulkArrays bulk);
 json to_json(const GeneralParametersBlock& g);
 json to_json(const SupplierParametersBlock& s);
 json to_json(const KeyEvent& e);
@@ -47,16 +47,16 @@ json to_json(const BlockInfo& b) {
   return j;
 }
 
-template <typename Record>
-json list_json(const std::vector<Record>& records) {
+template <typename Record, typename... Options>
+json list_json(const std::vector<Record>& records, Options... options) {
   json list = json::array();
-  for (const Record& record : records) list.push_back(to_json(record));
+  for (const Record& record : records) list.push_back(to_json(record, options...));
   return list;
 }
 
-template <typename Record>
-json optional_json(const std::optional<Record>& record) {
-  return record ? to_json(*record) : json(nullptr);
+template <typename Record, typename... Options>
+json optional_json(const std::optional<Record>& record, Options... options) {
+  return record ? to_json(*record, options...) : json(nullptr);
 }
 
 json to_json(const MapBlock& m) {
@@ -68,9 +68,10 @@ json to_json(const MapBlock& m) {
   return j;
 }
 
-json to_json(const ProprietaryBlock& p) {
+json to_json(const ProprietaryBlock& p, BulkArrays bulk) {
   json j;
   j["header"] = p.header;
+  if (bulk == BulkArrays::left_out) return j;
   // An array of numbers, never nlohmann's binary type.
   j["data"] = json::array();
   j["data"].get_ref<json::array_t&>().assign(p.data.begin(), p.data.end());
@@ -115,19 +116,19 @@ json to_json(const FixedParametersBlock& p) {
   return j;
 }
 
-json to_json(const DataPointsAtScaleFactor& g) {
+json to_json(const DataPointsAtScaleFactor& g, BulkArrays bulk) {
   json j;
   j["n_points"] = g.n_points;
   j["scale_factor"] = g.scale_factor;
-  j["data"] = g.data;
+  if (bulk == BulkArrays::included) j["data"] = g.data;
   return j;
 }
 
-json to_json(const DataPoints& d) {
+json to_json(const DataPoints& d, BulkArrays bulk) {
   json j;
   j["number_of_data_points"] = d.number_of_data_points;
   j["total_number_scale_factors_used"] = d.total_number_scale_factors_used;
-  j["scale_factors"] = list_json(d.scale_factors);
+  j["scale_factors"] = list_json(d.scale_factors, bulk);
   return j;
 }
 
@@ -228,7 +229,7 @@ json to_json(const LinkParameters& l) {
 
 }  // namespace
 
-json record_json(const SORFile& file) {
+json record_json(const SORFile& file, BulkArrays bulk) {
   json j;
   j["map"] = to_json(file.map);
   j["general_parameters"] = optional_json(file.general_parameters);
@@ -236,8 +237,8 @@ json record_json(const SORFile& file) {
   j["fixed_parameters"] = optional_json(file.fixed_parameters);
   j["key_events"] = optional_json(file.key_events);
   j["link_parameters"] = optional_json(file.link_parameters);
-  j["data_points"] = optional_json(file.data_points);
-  j["proprietary_blocks"] = list_json(file.proprietary_blocks);
+  j["data_points"] = optional_json(file.data_points, bulk);
+  j["proprietary_blocks"] = list_json(file.proprietary_blocks, bulk);
   j["checksum"] = optional_json(file.checksum);
   return j;
 }

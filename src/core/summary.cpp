@@ -20,6 +20,7 @@ Result<OtdrDataSummary> build_summary(const sor::SORFile& file) {
   const sor::DataPointsAtScaleFactor& group = file.data_points->scale_factors.front();
   const double scale_factor = group.scale_factor;
   OtdrDataSummary summary;
+  summary.step = step;
   summary.graph.resize(group.data.size());
   for (std::size_t i = 0; i < group.data.size(); ++i) {
     // Stored values count down from full scale: the 16-bit complement is the level.

@@ -1,5 +1,5 @@
 // The plotted form of a trace: one (distance in metres, level in dB) pair per
-// stored sample, in sample order.
+// stored sample, in sample order, and the metres between two samples.
 #pragma once
 
 #include <array>
@@ -13,6 +13,8 @@ namespace traceloom::core {
 
 struct OtdrDataSummary {
   std::vector<std::array<double, 2>> graph;
+  // Sample i lies at step * double(i) metres: graph[i][0] is exactly that product.
+  double step = 0;
 
   bool operator==(const OtdrDataSummary&) const = default;
 };

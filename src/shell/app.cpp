@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "src/core/opened_traces.h"
 #include "src/shell/bridge.h"
@@ -86,7 +87,9 @@ class Shell {
   WebKitWebContext* create_context() {
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_sandbox_enabled(context, TRUE);
-    register_page_scheme(context);
+    register_page_scheme(context, [this](DataRequest request, CommandWorker::Reply reply) {
+      bridge_.fetch_data(std::move(request), std::move(reply));
+    });
     if (automation_) {
       webkit_web_context_set_automation_allowed(context, TRUE);
       g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);

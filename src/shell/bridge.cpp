@@ -121,6 +121,11 @@ void Bridge::handle_command(const Received& received) {
       });
 }
 
+void Bridge::fetch_data(DataRequest request, CommandWorker::Reply reply) {
+  worker_.submit([traces = &traces_, request = std::move(request)] { return data_body(*traces, request); },
+                 std::move(reply));
+}
+
 void Bridge::handle_dialog(const Received& received) {
   auto request = read_dialog_request(received.text);
   if (!request) {

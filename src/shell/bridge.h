@@ -1,6 +1,7 @@
 // The page's door to the native side: the "command", "dialog" and (in
-// automation mode) "automation" message handlers of the web view. Messages are
-// answered only while the view shows the app's own page.
+// automation mode) "automation" message handlers of the web view, and the
+// work of the page's data fetches. Messages are answered only while the view
+// shows the app's own page.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,6 +11,7 @@
 
 #include "src/core/opened_traces.h"
 #include "src/shell/command_worker.h"
+#include "src/shell/data_requests.h"
 #include "src/shell/file_dialogs.h"
 #include "src/shell/script_reply.h"
 
@@ -25,6 +27,12 @@ class Bridge {
   // Registers the handlers on the view's content manager; the automation
   // handler only when `automation` is set.
   void install(WebKitWebView* view, bool automation);
+
+  // Runs the work of one of the page's data fetches on the command worker,
+  // after every command submitted before it (so a file's open is done before
+  // its data is read), then calls `reply` with the body or the failure on the
+  // main loop.
+  void fetch_data(DataRequest request, CommandWorker::Reply reply);
 
  private:
   static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_assets.h"
@@ -46,20 +47,57 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-bool is_page_host(const char* uri) {
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* host = g_uri_get_host(parsed);
-  bool ok = host && g_str_equal(host, kHost) && g_uri_get_port(parsed) == -1;
-  g_uri_unref(parsed);
-  return ok;
+// For a failure met while answering: the request fails without a response.
+void finish_error(WebKitURISchemeRequest* request, const std::string& failure) {
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", failure.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void finish_text(WebKitURISchemeRequest* request, HttpStatus status, std::string text) {
+  finish(request, status.code, std::string(status.reason).c_str(), "text/plain; charset=utf-8", std::move(text));
+}
+
+struct GUriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using UriPtr = std::unique_ptr<GUri, GUriUnref>;
+
+// Every part left as the URI holds it: the query is decoded parameter by
+// parameter, after it is split at its "&".
+UriPtr parse_encoded(const char* uri) { return UriPtr(g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr)); }
+
+bool is_page_host(GUri* uri) {
+  const char* host = g_uri_get_host(uri);
+  return host && g_str_equal(host, kHost) && g_uri_get_port(uri) == -1;
+}
+
+// Answers on the main loop once the command worker has done the work; the
+// request is held until then. A request whose page has gone meanwhile is
+// dropped unanswered.
+void serve_data(WebKitURISchemeRequest* request, DataBody body, const char* query, const DataService& data) {
+  auto trace_path = read_trace_path(query ? query : "");
+  if (!trace_path) {
+    finish_text(request, kBadRequest, trace_path.error().message());
+    return;
+  }
+  g_object_ref(request);
+  std::shared_ptr<WebKitURISchemeRequest> pending(request, [](WebKitURISchemeRequest* held) { g_object_unref(held); });
+  data(DataRequest{body, std::move(*trace_path)}, [pending, body](Result<std::string> outcome) {
+    if (!webkit_uri_scheme_request_get_web_view(pending.get())) return;
+    const auto failure = run_catching([&] {
+      if (outcome) {
+        finish(pending.get(), kOk.code, std::string(kOk.reason).c_str(), std::string(content_type_for(body)),
+               std::move(*outcome));
+      } else {
+        finish_text(pending.get(), failure_status(outcome.error()), outcome.error().message());
+      }
+    });
+    if (failure) finish_error(pending.get(), *failure);
+  });
 }
 
 void serve_asset(WebKitURISchemeRequest* request) {
-  if (!is_page_host(webkit_uri_scheme_request_get_uri(request))) {
-    finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
-    return;
-  }
   const EmbeddedAsset* asset = find_page_asset(embedded_page_assets(), webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
@@ -73,19 +111,31 @@ void serve_asset(WebKitURISchemeRequest* request) {
   finish(request, 200, "OK", std::string(content_type_for(asset->path)), std::move(*body));
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve_request(WebKitURISchemeRequest* request, const DataService& data) {
+  const UriPtr uri = parse_encoded(webkit_uri_scheme_request_get_uri(request));
+  if (!uri || !is_page_host(uri.get())) {
+    finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
+    return;
+  }
+  if (const auto body = data_body_for(g_uri_get_path(uri.get()))) {
+    serve_data(request, *body, g_uri_get_query(uri.get()), data);
+    return;
+  }
+  serve_asset(request);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
   // Nothing may unwind into WebKit: a failure is the request's error.
-  if (const auto failure = run_catching([&] { serve_asset(request); })) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", failure->c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+  if (const auto failure = run_catching([&] { serve_request(request, *static_cast<const DataService*>(data)); })) {
+    finish_error(request, *failure);
   }
 }
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, kScheme, serve, nullptr, nullptr);
+void register_page_scheme(WebKitWebContext* context, DataService data) {
+  webkit_web_context_register_uri_scheme(context, kScheme, serve, new DataService(std::move(data)),
+                                         [](gpointer owned) { delete static_cast<DataService*>(owned); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

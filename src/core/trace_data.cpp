@@ -1,0 +1,45 @@
+#include "src/core/trace_data.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "src/core/record_json.h"
+#include "src/support/json_text.h"
+
+namespace traceloom::core {
+namespace {
+
+// Byte by byte from the least significant, whatever the host's byte order.
+void append_little_endian(std::string& out, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int shift = 0; shift < 64; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::string samples_bytes(const OtdrDataSummary& summary) {
+  std::string out;
+  out.reserve((1 + summary.graph.size()) * sizeof(double));
+  append_little_endian(out, summary.step);
+  for (const auto& point : summary.graph) append_little_endian(out, point[1]);
+  return out;
+}
+
+std::string lean_record_text(const sor::SORFile& file) {
+  return to_json_text(record_json(file, BulkArrays::left_out));
+}
+
+Result<std::string> samples_body(const OpenedTraces& traces, const std::string& path) {
+  if (!traces.is_open(path)) return Error(kNoRecord);
+  auto summary = traces.get_summary(path);
+  if (!summary) return std::move(summary).error();
+  return samples_bytes(*summary);
+}
+
+Result<std::string> lean_record_body(const OpenedTraces& traces, const std::string& path) {
+  auto record = traces.get_sorfile(path);
+  if (!record) return std::move(record).error();
+  return lean_record_text(*record);
+}
+
+}  // namespace traceloom::core
