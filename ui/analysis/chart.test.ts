@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { chartOption, cursorBands, markerLines } from './chart'
+import { chartOption, cursorBands, markerLines, tracePoints } from './chart'
 import { currentChartView } from './chartView'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
@@ -84,7 +84,8 @@ describe('chartOption with one file', () => {
     expect(series).toMatchObject({
       name: '1550nm',
       type: 'line',
-      data: trace,
+      data: Float64Array.from(trace.flat()),
+      dimensions: ['x', 'y'],
       symbol: 'none',
       smooth: false,
       sampling: 'lttb',
@@ -180,7 +181,7 @@ describe('chartOption with one file', () => {
     files.setLaunchPower('a.sor', 5)
     const option = chartOption(currentChartView()) as Option
     expect(option.yAxis.name).toBe('dBm')
-    expect(option.series[0].data[0]).toEqual([0, 5])
+    expect([...option.series[0].data.subarray(0, 2)]).toEqual([0, 5])
     expect(option.tooltip.valueFormatter(5)).toBe('5.000 dBm')
   })
 
@@ -238,5 +239,21 @@ describe('cursorBands', () => {
       [{ xAxis: 500 }, { xAxis: 900 }],
     ])
     expect(cursorBands(cursors.slice(0, 1))).toEqual([])
+  })
+})
+
+describe('tracePoints', () => {
+  const levels = Float64Array.from([-1, -2, -3])
+  it.each([
+    { name: 'from the start', firstDistance: 0, step: 2.5, points: [0, -1, 2.5, -2, 5, -3] },
+    { name: 'mirrored from the far end', firstDistance: 10, step: -2.5, points: [10, -1, 7.5, -2, 5, -3] },
+  ])('interleaves distances and levels $name', ({ firstDistance, step, points }) => {
+    const trace = { label: 't', isCurrent: true, firstDistance, step, levels }
+    expect(tracePoints(trace)).toEqual(Float64Array.from(points))
+  })
+
+  it('gives no points for an empty trace', () => {
+    const trace = { label: 't', isCurrent: true, firstDistance: 0, step: 0, levels: new Float64Array(0) }
+    expect(tracePoints(trace)).toHaveLength(0)
   })
 })

@@ -6,7 +6,7 @@ import type { LinkEvent } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
 import { formatDistance, formatFixed, formatNumber } from '../rules/text'
 import { cursorColour } from '../rules/traces'
-import type { Cursor, GraphPoint, Marker } from '../rules/types'
+import type { Cursor, Marker } from '../rules/types'
 import { convertDistance } from '../rules/units'
 import { markerLineName } from './markers'
 
@@ -68,11 +68,30 @@ interface TraceDecorations {
   bands: Band[]
 }
 
-/** A trace the chart draws: its legend name and its levels as plotted. */
+/**
+ * A trace the chart draws: its legend name and its levels as plotted, sample i at
+ * `firstDistance + i * step` metres (a trace drawn from its far end runs with a negative step).
+ */
 export interface ChartTrace {
   label: string
-  graph: GraphPoint[]
   isCurrent: boolean
+  firstDistance: number
+  step: number
+  levels: Float64Array
+}
+
+/**
+ * The trace's points as the chart reads them, distance and level interleaved in one typed array,
+ * which the chart stores as it is instead of reading thousands of small arrays.
+ */
+export function tracePoints(trace: ChartTrace): Float64Array {
+  const { firstDistance, step, levels } = trace
+  const points = new Float64Array(levels.length * 2)
+  for (let i = 0; i < levels.length; i++) {
+    points[2 * i] = firstDistance + i * step
+    points[2 * i + 1] = levels[i]
+  }
+  return points
 }
 
 /** Everything the chart shows. */
@@ -93,9 +112,12 @@ function traceSeries(trace: ChartTrace, decorations: TraceDecorations) {
   return {
     name: trace.label,
     type: 'line' as const,
-    data: trace.graph,
+    data: tracePoints(trace),
+    dimensions: ['x', 'y'],
     symbol: 'none',
     smooth: false,
+    // The line keeps the shape of the samples in the distance range in view at about one point
+    // per pixel column, however many samples the trace holds; a zoom samples the range again.
     sampling: 'lttb' as const,
     lineStyle: { width: trace.isCurrent ? 2 : 1 },
     ...(decorations.lines.length > 0 && {

@@ -12,8 +12,11 @@ export function currentChartView(): ChartView {
     settings: files.viewSettings,
     viewedCount: paths.length,
     traces: paths
-      .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.get(path)?.graph != null)
-      .map((path) => ({ label: rules.traceLabel(path), graph: rules.displayGraph(path), isCurrent: path === files.currentFile })),
+      .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.has(path))
+      .map((path) => {
+        const { step, levels } = rules.displayTrace(path)
+        return { label: rules.traceLabel(path), isCurrent: path === files.currentFile, firstDistance: 0, step, levels }
+      }),
     comparing: files.isComparing,
     events: rules.linkEvents(files.currentData),
     markers: files.currentMarkers,

@@ -1,8 +1,9 @@
 // A store holding decoded records for the report's tests.
 import { createPinia, setActivePinia } from 'pinia'
+import { markRaw } from 'vue'
 import { useFilesStore } from '../store/files'
-import type { Cursor, GraphPoint, Marker, SORFile } from '../rules/types'
-import { sorRecord } from '../rules/recordFixtures'
+import type { Cursor, Marker, SORFile } from '../rules/types'
+import { sorRecord, traceSamples, type GraphPoint } from '../rules/recordFixtures'
 
 export interface WorkspaceFile {
   record?: SORFile
@@ -17,7 +18,7 @@ export function workspace(entries: Record<string, WorkspaceFile>) {
   const files = useFilesStore()
   for (const [path, entry] of Object.entries(entries)) {
     files.files.set(path, entry.record ?? sorRecord())
-    if (entry.graph) files.summaryData.set(path, { graph: entry.graph })
+    if (entry.graph) files.summaryData.set(path, markRaw(traceSamples(entry.graph)))
     files.cursors.set(path, entry.cursors ?? [])
     files.markers.set(path, entry.markers ?? [])
   }

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import { cursorIndexByLabel, cursorRows, sectionRows, type CursorRow } from './cursors'
-import { straightTrace } from './recordFixtures'
+import { straightTrace, traceSamples } from './recordFixtures'
 
 // Falls 0.25 dB per km from -10 dB over 12 km.
-const trace = straightTrace(12000, -10, 0.25)
-const graphs = new Map([['a.sor', trace]])
+const trace = traceSamples(straightTrace(12000, -10, 0.25))
+const traces = new Map([['a.sor', trace]])
 const placed = [
   { label: 'A', distance_m: 5000 },
   { label: 'B', distance_m: 1000 },
@@ -17,7 +17,7 @@ function levels(rows: CursorRow[], path = 'a.sor') {
 
 describe('cursorRows', () => {
   it('tables cursors by distance, each with the level beneath it', () => {
-    expect(levels(cursorRows(placed, graphs))).toEqual([
+    expect(levels(cursorRows(placed, traces))).toEqual([
       ['B', -10.25],
       ['C', -10.75],
       ['A', -11.25],
@@ -28,7 +28,7 @@ describe('cursorRows', () => {
     { name: 'beyond the end reads the last level', distance_m: 20000, level: -13 },
     { name: 'before the first sample reads the first level', distance_m: -50, level: -10 },
   ])('$name', ({ distance_m, level }) => {
-    expect(levels(cursorRows([{ label: 'A', distance_m }], graphs))).toEqual([['A', level]])
+    expect(levels(cursorRows([{ label: 'A', distance_m }], traces))).toEqual([['A', level]])
   })
 
   it('keeps the store order of cursors at one distance', () => {
@@ -37,7 +37,7 @@ describe('cursorRows', () => {
       { label: 'B', distance_m: 200 },
       { label: 'C', distance_m: 700 },
     ]
-    expect(cursorRows(cursors, graphs).map((row) => row.label)).toEqual(['B', 'A', 'C'])
+    expect(cursorRows(cursors, traces).map((row) => row.label)).toEqual(['B', 'A', 'C'])
   })
 })
 
@@ -69,7 +69,7 @@ describe('sectionRows', () => {
   })
 
   it('pairs neighbours in distance order', () => {
-    expect(sectionRows(cursorRows(placed, graphs)).map((section) => `${section.from.label}→${section.to.label}`)).toEqual([
+    expect(sectionRows(cursorRows(placed, traces)).map((section) => `${section.from.label}→${section.to.label}`)).toEqual([
       'B→C',
       'C→A',
     ])

@@ -2,7 +2,7 @@
 // beneath each, and the sections between neighbouring cursors. Shared by the cursor card and
 // the printed report.
 import { interpolateLevel } from './traces'
-import type { Cursor, GraphPoint } from './types'
+import type { Cursor, TraceSamples } from './types'
 
 export interface CursorRow {
   label: string
@@ -27,12 +27,12 @@ function byDistance(cursors: readonly Cursor[]): Cursor[] {
   return [...cursors].sort((a, b) => a.distance_m - b.distance_m)
 }
 
-// `graphs` holds the plotted trace of every file in view, in view order.
-export function cursorRows(cursors: readonly Cursor[], graphs: ReadonlyMap<string, readonly GraphPoint[]>): CursorRow[] {
+// `traces` holds the plotted trace of every file in view, in view order.
+export function cursorRows(cursors: readonly Cursor[], traces: ReadonlyMap<string, TraceSamples>): CursorRow[] {
   return byDistance(cursors).map((cursor) => ({
     label: cursor.label,
     distance_m: cursor.distance_m,
-    dbByFile: new Map([...graphs].map(([path, graph]) => [path, interpolateLevel(cursor.distance_m, graph)])),
+    dbByFile: new Map([...traces].map(([path, trace]) => [path, interpolateLevel(cursor.distance_m, trace)])),
   }))
 }
 

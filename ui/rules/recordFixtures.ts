@@ -4,11 +4,11 @@ import { defaultViewSettings, type ViewSettings } from './settings'
 import type {
   FixedParametersBlock,
   GeneralParametersBlock,
-  GraphPoint,
   KeyEvent,
   LastKeyEvent,
   SORFile,
   SupplierParametersBlock,
+  TraceSamples,
 } from './types'
 
 // 100000 units of 100 ps at group index 1.468 are 2042.18 m.
@@ -124,6 +124,19 @@ export function sorRecord(fields: Partial<SORFile> = {}): SORFile {
     checksum: null,
     ...fields,
   }
+}
+
+/** A sample as tests write traces: distance in metres, level in dB. */
+export type GraphPoint = [number, number]
+
+// The samples of evenly spaced points, starting at 0 m; throws for any other spacing, which no
+// trace can have.
+export function traceSamples(points: readonly GraphPoint[]): TraceSamples {
+  const step = points.length > 1 ? points[1][0] : 0
+  points.forEach(([distance], i) => {
+    if (distance !== i * step) throw new Error(`point ${i} lies at ${distance} m, not at ${i * step} m`)
+  })
+  return { step, levels: Float64Array.from(points, ([, level]) => level) }
 }
 
 // A straight trace from (0 m, startDb) falling by dbPerKm, one sample every 100 m.

@@ -1,9 +1,9 @@
 import { Settings } from 'luxon'
 import { afterEach, describe, expect, it } from 'vitest'
-import { fixedParameters, sorRecord, viewSettings } from './recordFixtures'
+import { fixedParameters, sorRecord, traceSamples, viewSettings } from './recordFixtures'
 import { formatFixed } from './text'
-import { cursorColour, cursorPalette, displayGraph, interpolateLevel, traceLabel, viewedFiles } from './traces'
-import type { FixedParametersBlock, GraphPoint, SORFile } from './types'
+import { cursorColour, cursorPalette, displayTrace, interpolateLevel, traceLabel, viewedFiles } from './traces'
+import type { FixedParametersBlock, SORFile } from './types'
 
 function record(fixed: Partial<FixedParametersBlock>): SORFile {
   return sorRecord({
@@ -12,11 +12,11 @@ function record(fixed: Partial<FixedParametersBlock>): SORFile {
 }
 
 describe('traces', () => {
-  const graph: GraphPoint[] = [
+  const trace = traceSamples([
     [0, -10],
     [100, -12],
     [200, -13],
-  ]
+  ])
 
   afterEach(() => {
     Settings.defaultZone = 'system'
@@ -36,21 +36,25 @@ describe('traces', () => {
   })
 
   it('shifts the trace into dBm only while the switch is on', () => {
-    const stored = graph.map(([distance, level]): GraphPoint => [distance, level])
-    expect(displayGraph(viewSettings(), '/t.sor', stored)).toEqual(graph)
-    expect(displayGraph(viewSettings({ unitDbm: true }), '/t.sor', stored)).toEqual([
-      [0, 0],
-      [100, -2],
-      [200, -3],
-    ])
+    const stored = { step: trace.step, levels: trace.levels.slice() }
+    expect(displayTrace(viewSettings(), '/t.sor', stored)).toEqual(trace)
+    expect(displayTrace(viewSettings({ unitDbm: true }), '/t.sor', stored)).toEqual(
+      traceSamples([
+        [0, 0],
+        [100, -2],
+        [200, -3],
+      ]),
+    )
     const launchPowers = new Map([['/t.sor', 5]])
-    expect(displayGraph(viewSettings({ unitDbm: true, launchPowers }), '/t.sor', stored)).toEqual([
-      [0, 5],
-      [100, 3],
-      [200, 2],
-    ])
-    expect(stored).toEqual(graph)
-    expect(displayGraph(viewSettings({ unitDbm: true }), '/none.sor', undefined)).toEqual([])
+    expect(displayTrace(viewSettings({ unitDbm: true, launchPowers }), '/t.sor', stored)).toEqual(
+      traceSamples([
+        [0, 5],
+        [100, 3],
+        [200, 2],
+      ]),
+    )
+    expect(stored).toEqual(trace)
+    expect(displayTrace(viewSettings({ unitDbm: true }), '/none.sor', undefined).levels).toEqual(new Float64Array(0))
   })
 
   it.each([
@@ -60,23 +64,19 @@ describe('traces', () => {
     { name: 'between samples', x: 150, level: -12.5 },
     { name: 'at the last sample', x: 200, level: -13 },
   ])('interpolation: $name', ({ x, level }) => {
-    expect(interpolateLevel(x, graph)).toBeCloseTo(level, 12)
+    expect(interpolateLevel(x, trace)).toBeCloseTo(level, 12)
   })
 
-  it('interpolates across a long trace and at repeated distances', () => {
-    const long: GraphPoint[] = Array.from({ length: 100001 }, (_, i) => [i, -i / 1000])
+  it('interpolates across a long trace, and clamps on a trace whose samples all lie at 0 m', () => {
+    const long = { step: 1, levels: Float64Array.from({ length: 100001 }, (_, i) => -i / 1000) }
     expect(interpolateLevel(76543.25, long)).toBeCloseTo(-76.54325, 9)
-    const repeated: GraphPoint[] = [
-      [0, 0],
-      [10, -1],
-      [10, -5],
-      [20, -6],
-    ]
-    expect(interpolateLevel(10, repeated)).toBe(-5)
-    expect(interpolateLevel(15, repeated)).toBeCloseTo(-5.5, 12)
+    const stacked = { step: 0, levels: Float64Array.from([-1, -5, -6]) }
+    expect(interpolateLevel(-1, stacked)).toBe(-1)
+    expect(interpolateLevel(0, stacked)).toBe(-1)
+    expect(interpolateLevel(10, stacked)).toBe(-6)
   })
 
-  it.each([null, undefined, []])('interpolation on %s gives null, shown as "—"', (empty) => {
+  it.each([null, undefined, { step: 0, levels: new Float64Array(0) }])('interpolation on %s gives null, shown as "—"', (empty) => {
     expect(interpolateLevel(3, empty)).toBeNull()
     expect(formatFixed(interpolateLevel(3, empty), 2)).toBe('—')
   })

@@ -2,7 +2,7 @@
 // distance, a cursor's colour, and which files are in view.
 import type { LevelSettings } from './settings'
 import { acquisitionTimeText, baseName, wavelengthText } from './text'
-import type { GraphPoint, SORFile } from './types'
+import type { SORFile, TraceSamples } from './types'
 
 export const cursorPalette = [
   '#1971c2',
@@ -27,37 +27,40 @@ export function traceLabel(path: string, record: SORFile | null | undefined): st
 }
 
 /** A file's trace as plotted: shifted so it starts at its launch power while dBm is on. */
-export function displayGraph(
+export function displayTrace(
   settings: LevelSettings,
   path: string,
-  graph: GraphPoint[] | null | undefined,
-): GraphPoint[] {
-  const points = graph ?? []
-  if (!settings.unitDbm || points.length === 0) return points
-  const offset = (settings.launchPowers.get(path) ?? 0) - points[0][1]
-  return points.map(([distance, level]) => [distance, level + offset])
+  samples: TraceSamples | null | undefined,
+): TraceSamples {
+  const trace = samples ?? noSamples
+  const { levels } = trace
+  if (!settings.unitDbm || levels.length === 0) return trace
+  const offset = (settings.launchPowers.get(path) ?? 0) - levels[0]
+  return { step: trace.step, levels: levels.map((level) => level + offset) }
 }
+
+const noSamples: TraceSamples = { step: 0, levels: new Float64Array(0) }
 
 /**
  * The level at `metres` by linear interpolation, clamped to the end levels; null for an
- * empty graph. A binary search: traces have many thousands of points.
+ * empty trace. A binary search: traces have many thousands of samples.
  */
-export function interpolateLevel(metres: number, graph: readonly GraphPoint[] | null | undefined): number | null {
-  if (!graph || graph.length === 0) return null
-  const last = graph.length - 1
-  if (metres <= graph[0][0]) return graph[0][1]
-  if (metres >= graph[last][0]) return graph[last][1]
+export function interpolateLevel(metres: number, samples: TraceSamples | null | undefined): number | null {
+  if (!samples || samples.levels.length === 0) return null
+  const { step, levels } = samples
+  const last = levels.length - 1
+  if (metres <= 0) return levels[0]
+  if (metres >= last * step) return levels[last]
   let lo = 0
   let hi = last
   while (hi - lo > 1) {
     const mid = Math.floor((lo + hi) / 2)
-    if (graph[mid][0] <= metres) lo = mid
+    if (mid * step <= metres) lo = mid
     else hi = mid
   }
-  const [loDistance, loLevel] = graph[lo]
-  const [hiDistance, hiLevel] = graph[hi]
-  if (loDistance === hiDistance) return loLevel
-  return loLevel + ((metres - loDistance) / (hiDistance - loDistance)) * (hiLevel - loLevel)
+  const loDistance = lo * step
+  const hiDistance = hi * step
+  return levels[lo] + ((metres - loDistance) / (hiDistance - loDistance)) * (levels[hi] - levels[lo])
 }
 
 /** The palette colour of a cursor, by its label's first letter ("A" and "I" share one). */

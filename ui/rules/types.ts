@@ -1,5 +1,6 @@
 // The records that cross from the native side, in their JSON form: raw integers in the
-// file's units, snake_case names as the native side writes them, absent blocks as null.
+// file's units, snake_case names as the native side writes them, absent blocks as null. The
+// page receives records without their raw data points and vendor bytes, which it never reads.
 
 export interface BlockInfo {
   identifier: string
@@ -16,7 +17,6 @@ export interface MapBlock {
 
 export interface ProprietaryBlock {
   header: string
-  data: number[]
 }
 
 export interface ChecksumBlock {
@@ -56,7 +56,6 @@ export interface FixedParametersBlock {
 export interface DataPointsAtScaleFactor {
   n_points: number
   scale_factor: number
-  data: number[]
 }
 
 export interface DataPoints {
@@ -156,12 +155,14 @@ export interface SORFile {
   checksum: ChecksumBlock | null
 }
 
-/** One plotted sample: distance in metres, level in dB. */
-export type GraphPoint = [number, number]
-
-/** The plotted trace of one file, samples in order, distance never decreasing. */
-export interface OtdrDataSummary {
-  graph: GraphPoint[]
+/**
+ * The plotted trace of one file: sample i lies at `i * step` metres with level `levels[i]` dB.
+ * The distance is computed exactly as the native side computes it, so every figure derived from
+ * it is the same wherever it is worked out.
+ */
+export interface TraceSamples {
+  step: number
+  levels: Float64Array
 }
 
 export interface Marker {

@@ -2,13 +2,15 @@ import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
-import { useFilesStore } from './files'
-import type { Annotations, Cursor, GraphPoint, Marker, SORFile } from '../rules/types'
+import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
+import { FILES_IN_FLIGHT, useFilesStore } from './files'
+import type { Annotations, Cursor, Marker, SORFile } from '../rules/types'
 
 vi.mock('../bridge', () => ({
   invoke: vi.fn(),
   errorText: (error: unknown) => (error instanceof Error ? error.message : String(error)),
 }))
+vi.mock('../bridge/traceData', () => ({ fetchLeanRecord: vi.fn(), fetchTraceSamples: vi.fn() }))
 
 /** One command the store sent, answered when the test says so. */
 interface PendingCall {
@@ -25,10 +27,12 @@ beforeEach(() => {
   setActivePinia(createPinia())
   files = useFilesStore()
   calls = []
-  vi.mocked(invoke).mockImplementation(
-    (cmd: string, args: Record<string, unknown>) =>
-      new Promise((resolve, reject) => calls.push({ cmd, args, resolve, reject })),
-  )
+  const pending = <T>(cmd: string, args: Record<string, unknown>) =>
+    new Promise<T>((resolve, reject) => calls.push({ cmd, args, resolve: resolve as (value: unknown) => void, reject }))
+  vi.mocked(invoke).mockImplementation(pending)
+  // The record and the trace under the names of the commands whose results they carry.
+  vi.mocked(fetchLeanRecord).mockImplementation((path: string) => pending('get_sorfile', { path }))
+  vi.mocked(fetchTraceSamples).mockImplementation((path: string) => pending('get_summary', { path }))
   vi.spyOn(console, 'error').mockImplementation(() => {})
   vi.spyOn(console, 'warn').mockImplementation(() => {})
 })
@@ -55,7 +59,7 @@ function takeCall(cmd: string, path: string): PendingCall {
 }
 
 const record = (wavelength = 13100) => ({ fixed_parameters: { actual_wavelength: wavelength } }) as SORFile
-const summary = (...levels: number[]) => ({ graph: levels.map((level, i): GraphPoint => [i, level]) })
+const summary = (...levels: number[]) => ({ step: 1, levels: Float64Array.from(levels) })
 const marker = (distance_m: number, tag = ''): Marker => ({ distance_m, tag, note: '', created_at: 0 })
 
 /** Opens `path` and answers all four commands successfully. */
@@ -73,14 +77,19 @@ function lastSaved(path: string): Annotations | undefined {
 }
 
 describe('opening a file', () => {
-  it('sends the four commands back to back without waiting and leaves the current file alone', () => {
+  it('asks for the record and the trace once the open has succeeded, and leaves the current file alone', async () => {
     files.setCurrentFile('/other.sor')
     files.openFile('/t.sor')
-    expect(sent().map((call) => [call.cmd, call.args])).toEqual([
+    const commands = () => sent().map((call) => [call.cmd, call.args])
+    expect(commands()).toEqual([
       ['open_sorfile', { path: '/t.sor' }],
+      ['load_annotations', { path: '/t.sor' }],
+    ])
+    await answer('open_sorfile', '/t.sor', '/t.sor')
+    expect(commands()).toEqual([
+      ['load_annotations', { path: '/t.sor' }],
       ['get_sorfile', { path: '/t.sor' }],
       ['get_summary', { path: '/t.sor' }],
-      ['load_annotations', { path: '/t.sor' }],
     ])
     expect(files.currentFile).toBe('/other.sor')
   })
@@ -114,6 +123,7 @@ describe('opening a file', () => {
     await openAnswered('/b.sor', [2])
     files.addMarker('/a.sor', marker(2))
     files.openFile('/a.sor')
+    await answer('open_sorfile', '/a.sor', '/a.sor')
     await answer('get_sorfile', '/a.sor', record(15500))
     await answer('load_annotations', '/a.sor', { markers: [marker(9)], cursors: [] })
     expect([...files.files.keys()]).toEqual(['/a.sor', '/b.sor'])
@@ -122,13 +132,84 @@ describe('opening a file', () => {
   })
 })
 
+describe('opening many files', () => {
+  const paths = Array.from({ length: 7 }, (_, i) => `/f${i}.sor`)
+  const opened = () => sent('open_sorfile').map((call) => call.args.path)
+
+  /** Answers every command of `path` until its record and trace have arrived. */
+  async function finish(path: string) {
+    await answer('open_sorfile', path, path)
+    await answer('get_sorfile', path, record())
+    await answer('get_summary', path, summary(0))
+  }
+
+  it(`reads ${FILES_IN_FLIGHT} files at a time and starts the next in the order asked for`, async () => {
+    for (const path of paths) files.openFile(path)
+    expect(opened()).toEqual(paths.slice(0, FILES_IN_FLIGHT))
+    await answer('open_sorfile', '/f1.sor', '/f1.sor')
+    await answer('get_summary', '/f1.sor', summary(1))
+    expect(opened()).toHaveLength(FILES_IN_FLIGHT - 1)
+    await answer('get_sorfile', '/f1.sor', record())
+    expect(opened()).toEqual(['/f0.sor', '/f2.sor', '/f3.sor', '/f4.sor'])
+    await fail('open_sorfile', '/f0.sor', 'Unable to read file')
+    expect(opened()).toEqual(['/f2.sor', '/f3.sor', '/f4.sor', '/f5.sor'])
+    await answer('open_sorfile', '/f2.sor', '/f2.sor')
+    await fail('get_sorfile', '/f2.sor', 'No data')
+    await fail('get_summary', '/f2.sor', 'No summary')
+    expect(opened()).toEqual(['/f3.sor', '/f4.sor', '/f5.sor', '/f6.sor'])
+    for (const path of paths.slice(3)) await finish(path)
+    expect([...files.files.keys()]).toEqual(['/f1.sor', '/f3.sor', '/f4.sor', '/f5.sor', '/f6.sor'])
+    expect([...files.loadErrors.keys()]).toEqual(['/f0.sor', '/f2.sor'])
+  })
+
+  it('never sends a file closed while it waits, and lets the next take the place of one closed in flight', async () => {
+    for (const path of paths.slice(0, 6)) files.openFile(path)
+    files.closeFile('/f4.sor')
+    files.closeFile('/f1.sor')
+    expect(opened()).toEqual(['/f0.sor', '/f1.sor', '/f2.sor', '/f3.sor'])
+    await answer('open_sorfile', '/f1.sor', '/f1.sor')
+    expect(opened()).toEqual(['/f0.sor', '/f2.sor', '/f3.sor', '/f5.sor'])
+    for (const path of ['/f0.sor', '/f2.sor', '/f3.sor', '/f5.sor']) await finish(path)
+    expect(sent().some((call) => call.args.path === '/f4.sor')).toBe(false)
+    expect(files.files.has('/f1.sor')).toBe(false)
+  })
+
+  it('counts a batch of files asked for while others are still opening, and ends it when all have arrived', async () => {
+    expect(files.openProgress).toBeNull()
+    files.openFile('/f0.sor')
+    expect(files.openProgress).toEqual({ done: 0, total: 1 })
+    for (const path of paths.slice(1, 5)) files.openFile(path)
+    expect(files.openProgress).toEqual({ done: 0, total: 5 })
+    await finish('/f0.sor')
+    await fail('open_sorfile', '/f1.sor', 'Unable to read file')
+    expect(files.openProgress).toEqual({ done: 2, total: 5 })
+    files.closeFile('/f4.sor')
+    files.openFile('/f2.sor')
+    expect(files.openProgress).toEqual({ done: 2, total: 4 })
+    files.openFile('/f5.sor')
+    expect(files.openProgress).toEqual({ done: 2, total: 5 })
+    // The opening of /f2.sor asked for before it was asked for again gives its place to /f5.sor.
+    await answer('open_sorfile', '/f2.sor', '/f2.sor')
+    expect(files.openProgress).toEqual({ done: 2, total: 5 })
+    for (const path of ['/f2.sor', '/f3.sor', '/f5.sor']) await finish(path)
+    expect(files.openProgress).toBeNull()
+    files.openFile('/f6.sor')
+    expect(files.openProgress).toEqual({ done: 0, total: 1 })
+  })
+})
+
 describe('load errors', () => {
   type Step = [command: string, error: string | null]
   it.each([
     {
-      name: 'the open error wins even when it arrives last',
-      steps: [['get_sorfile', 'No data'], ['get_summary', 'No summary'], ['open_sorfile', 'Unable to parse OTDR file']] as Step[],
+      name: 'a file that cannot be opened is listed with the open error, and nothing more is asked',
+      steps: [['open_sorfile', 'Unable to parse OTDR file']] as Step[],
       error: 'open_sorfile: Unable to parse OTDR file',
+    },
+    {
+      name: 'a record that decodes but cannot be plotted is listed with the open error',
+      steps: [['open_sorfile', 'No data points']] as Step[],
+      error: 'open_sorfile: No data points',
     },
     {
       name: 'otherwise the first failure to arrive is kept',
@@ -136,26 +217,31 @@ describe('load errors', () => {
       error: 'get_summary: No summary',
     },
     {
-      name: 'a record that decodes but cannot be plotted is listed with the open error',
-      steps: [['open_sorfile', 'No data points'], ['get_sorfile', null], ['get_summary', 'No data']] as Step[],
-      error: 'open_sorfile: No data points',
+      name: 'a record that fails is listed with its error',
+      steps: [['open_sorfile', null], ['get_sorfile', 'No data'], ['get_summary', null]] as Step[],
+      error: 'get_sorfile: No data',
     },
   ])('$name', async ({ steps, error }) => {
     files.openFile('/t.sor')
     for (const [command, failure] of steps) {
-      if (failure === null) await answer(command, '/t.sor', command === 'get_sorfile' ? record() : '/t.sor')
-      else await fail(command, '/t.sor', failure)
+      if (failure !== null) await fail(command, '/t.sor', failure)
+      else await answer(command, '/t.sor', { get_sorfile: record(), get_summary: summary(0) }[command] ?? '/t.sor')
     }
     expect(files.loadErrors.get('/t.sor')).toBe(error)
-    expect(files.traceHashes.has('/t.sor')).toBe(false)
+    expect(sent('get_sorfile')).toEqual([])
+    expect(sent('get_summary')).toEqual([])
   })
 
   it('logs every failure with the command and the path', async () => {
     files.openFile('/t.sor')
+    files.openFile('/u.sor')
     await fail('open_sorfile', '/t.sor', 'Unable to parse OTDR file')
-    await fail('get_sorfile', '/t.sor', 'No data')
+    await answer('open_sorfile', '/u.sor', '/u.sor')
+    await fail('get_sorfile', '/u.sor', 'No data')
+    await fail('get_summary', '/u.sor', 'No summary')
     expect(console.error).toHaveBeenCalledWith('open_sorfile failed for', '/t.sor', 'Unable to parse OTDR file')
-    expect(console.error).toHaveBeenCalledWith('get_sorfile failed for', '/t.sor', 'No data')
+    expect(console.error).toHaveBeenCalledWith('get_sorfile failed for', '/u.sor', 'No data')
+    expect(console.error).toHaveBeenCalledWith('get_summary failed for', '/u.sor', 'No summary')
   })
 
   it('clears the error when the file is opened again, and on dismiss', async () => {
@@ -183,9 +269,11 @@ describe('trace fingerprints and duplicates', () => {
     await openAnswered('/a.sor', [1])
     await openAnswered('/b.sor', [2])
     files.openFile('/b.sor')
+    await answer('open_sorfile', '/b.sor', '/b.sor')
     await answer('get_summary', '/b.sor', summary(1))
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor' })
     files.openFile('/a.sor')
+    await answer('open_sorfile', '/a.sor', '/a.sor')
     await answer('get_summary', '/a.sor', summary(1))
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor', '/a.sor': '/b.sor' })
   })
@@ -245,11 +333,15 @@ describe('closing a file', () => {
   it('drops results that arrive after the file was closed', async () => {
     await openAnswered('/a.sor', [7])
     files.openFile('/b.sor')
-    files.closeFile('/b.sor')
     await answer('open_sorfile', '/b.sor', '/b.sor')
+    files.closeFile('/b.sor')
     await answer('get_sorfile', '/b.sor', record())
     await answer('get_summary', '/b.sor', summary(7))
     await fail('load_annotations', '/b.sor', 'Malformed annotations file')
+    files.openFile('/c.sor')
+    files.closeFile('/c.sor')
+    await answer('open_sorfile', '/c.sor', '/c.sor')
+    expect(sent().filter((call) => call.args.path === '/c.sor').map((call) => call.cmd)).toEqual(['load_annotations'])
     expect(files.openFiles.has('/b.sor')).toBe(false)
     expect(files.files.has('/b.sor')).toBe(false)
     expect(files.traceHashes.has('/b.sor')).toBe(false)
@@ -264,7 +356,7 @@ describe('closing a file', () => {
     await fail('open_sorfile', '/a.sor', 'Unable to read file')
     expect(files.loadErrors.size).toBe(0)
     await answer('open_sorfile', '/a.sor', '/a.sor')
-    await answer('get_sorfile', '/a.sor', record(1))
+    expect(sent('get_sorfile')).toHaveLength(1)
     await answer('get_sorfile', '/a.sor', record(2))
     expect(files.files.get('/a.sor')).toEqual(record(2))
   })
@@ -335,6 +427,7 @@ describe('annotations', () => {
     expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 10 }])
 
     files.openFile('/t.sor')
+    await answer('open_sorfile', '/t.sor', '/t.sor')
     await answer('load_annotations', '/t.sor', { markers: [], cursors: [{ label: 'A', distance_m: 1 }] })
     files.addCursor('/t.sor', 20)
     expect(lastSaved('/t.sor')).toEqual({

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, markRaw, ref } from 'vue'
 import { errorText, invoke } from '../bridge'
+import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
 import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
 import {
@@ -9,15 +10,25 @@ import {
   defaultViewSettings,
   type ViewSettings,
 } from '../rules/settings'
-import type { Annotations, Cursor, DistanceUnit, Marker, OtdrDataSummary, SORFile } from '../rules/types'
+import type { Annotations, Cursor, DistanceUnit, Marker, SORFile, TraceSamples } from '../rules/types'
+import { createOpenQueue, type OpenProgress } from './openQueue'
+
+export type { OpenProgress } from './openQueue'
 
 export const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
+
+/**
+ * Files being read at once; the rest wait their turn in the order they were asked for. More
+ * in flight only queue up on the native side's one worker while their replies, arriving
+ * together, keep the page from drawing.
+ */
+export const FILES_IN_FLIGHT = 4
 
 /** The stored annotations of a file as `load_annotations` answers them. */
 type LoadedAnnotations = Partial<Annotations> | null
 
 /**
- * The page's single store: open files with their records, summaries and annotations,
+ * The page's single store: open files with their records, traces and annotations,
  * the current file, the comparison, the view settings, load errors and duplicate findings.
  *
  * Command results arrive later, in any order; each is applied in one synchronous step,
@@ -28,7 +39,7 @@ export const useFilesStore = defineStore('files', () => {
   const openFiles = ref(new Set<string>())
   const files = ref(new Map<string, SORFile>())
   const currentFile = ref<string | null>(null)
-  const summaryData = ref(new Map<string, OtdrDataSummary>())
+  const summaryData = ref(new Map<string, TraceSamples>())
   const selectedForCompare = ref(new Set<string>())
   const markers = ref(new Map<string, Marker[]>())
   const cursors = ref(new Map<string, Cursor[]>())
@@ -43,6 +54,7 @@ export const useFilesStore = defineStore('files', () => {
   const traceHashes = ref(new Map<string, string>())
   const duplicates = ref(new Map<string, string>())
   const loadErrors = ref(new Map<string, string>())
+  const openProgress = ref<OpenProgress | null>(null)
 
   // Each open (and each close) gives the path a new generation; a result from an older
   // generation belongs to a file that has since been closed or reopened and is dropped,
@@ -89,48 +101,67 @@ export const useFilesStore = defineStore('files', () => {
     if (!loadErrors.value.has(path)) loadErrors.value.set(path, `${command}: ${errorText(error)}`)
   }
 
-  function openFile(path: string) {
-    generations.set(path, ++lastGeneration)
-    loadErrors.value.delete(path)
+  const queue = createOpenQueue(FILES_IN_FLIGHT, readFile, (progress) => {
+    openProgress.value = progress
+  })
 
-    invoke<string>('open_sorfile', { path }).then(
-      whileCurrent(path, () => {
-        openFiles.value.add(path)
-      }),
-      whileCurrent(path, (error: unknown) => {
+  function openFile(path: string) {
+    const generation = ++lastGeneration
+    generations.set(path, generation)
+    loadErrors.value.delete(path)
+    unreadSidecars.add(path)
+    queue.add(path, () => generations.get(path) === generation)
+  }
+
+  // A file's turn: it is opened first, and its record and trace, which exist only for an opened
+  // file, are asked for once the open has succeeded. Resolves when every reply has arrived.
+  async function readFile(path: string): Promise<void> {
+    const generation = generations.get(path)
+    const isCurrent = () => generations.get(path) === generation
+    const opening = invoke<string>('open_sorfile', { path })
+    loadAnnotations(path)
+    try {
+      await opening
+    } catch (error) {
+      if (isCurrent()) {
         loadErrors.value.set(path, `open_sorfile: ${errorText(error)}`)
         console.error('open_sorfile failed for', path, error)
-      }),
-    )
-    invoke<SORFile>('get_sorfile', { path }).then(
-      whileCurrent(path, (record: SORFile) => {
-        // Records and summaries are never changed in place: raw keeps large traces cheap.
-        files.value.set(path, markRaw(record))
-      }),
-      whileCurrent(path, (error: unknown) => {
-        keepFirstLoadError(path, 'get_sorfile', error)
-        console.error('get_sorfile failed for', path, error)
-      }),
-    )
-    invoke<OtdrDataSummary>('get_summary', { path }).then(
-      whileCurrent(path, (summary: OtdrDataSummary) => {
-        summaryData.value.set(path, markRaw(summary))
-        const fingerprint = traceFingerprint(summary)
-        traceHashes.value.set(path, fingerprint)
-        duplicates.value.delete(path)
-        const original = findDuplicate(traceHashes.value, path, fingerprint)
-        if (original !== undefined) duplicates.value.set(path, original)
-      }),
-      whileCurrent(path, (error: unknown) => {
-        keepFirstLoadError(path, 'get_summary', error)
-        console.error('get_summary failed for', path, error)
-      }),
-    )
-    loadAnnotations(path)
+      }
+      return
+    }
+    if (!isCurrent()) return
+    openFiles.value.add(path)
+    await Promise.all([
+      fetchLeanRecord<SORFile>(path).then(
+        whileCurrent(path, (record: SORFile) => {
+          // Records and traces are never changed in place: raw keeps large traces cheap.
+          files.value.set(path, markRaw(record))
+        }),
+        whileCurrent(path, (error: unknown) => {
+          keepFirstLoadError(path, 'get_sorfile', error)
+          console.error('get_sorfile failed for', path, error)
+        }),
+      ),
+      fetchTraceSamples(path).then(
+        whileCurrent(path, (samples: TraceSamples) => {
+          summaryData.value.set(path, markRaw(samples))
+          const fingerprint = traceFingerprint(samples)
+          traceHashes.value.set(path, fingerprint)
+          duplicates.value.delete(path)
+          const original = findDuplicate(traceHashes.value, path, fingerprint)
+          if (original !== undefined) duplicates.value.set(path, original)
+        }),
+        whileCurrent(path, (error: unknown) => {
+          keepFirstLoadError(path, 'get_summary', error)
+          console.error('get_summary failed for', path, error)
+        }),
+      ),
+    ])
   }
 
   function closeFile(path: string) {
     generations.delete(path)
+    queue.drop(path)
     unreadSidecars.delete(path)
     for (const collection of [
       openFiles,
@@ -293,6 +324,7 @@ export const useFilesStore = defineStore('files', () => {
     traceHashes,
     duplicates,
     loadErrors,
+    openProgress,
     currentData,
     currentSummaryData,
     currentMarkers,

@@ -1,4 +1,4 @@
-import type { OtdrDataSummary } from '../rules/types'
+import type { TraceSamples } from '../rules/types'
 
 const FNV_OFFSET_BASIS = 0x811c9dc5
 const FNV_PRIME = 0x01000193
@@ -9,13 +9,13 @@ const MAX_SAMPLES = 200
  * The trace fingerprint: a 32-bit FNV-1a-style hash over at most 399 sampled levels
  * (never distances), in lowercase hexadecimal without leading zeros.
  */
-export function traceFingerprint(summary: Partial<OtdrDataSummary> | null | undefined): string {
-  const graph = summary?.graph ?? []
-  const step = Math.max(1, Math.floor(graph.length / MAX_SAMPLES))
+export function traceFingerprint(samples: TraceSamples | null | undefined): string {
+  const levels = samples?.levels ?? []
+  const stride = Math.max(1, Math.floor(levels.length / MAX_SAMPLES))
   let hash = FNV_OFFSET_BASIS
-  for (let index = 0; index < graph.length; index += step) {
+  for (let index = 0; index < levels.length; index += stride) {
     // Math.round rounds halves towards positive infinity; `| 0` wraps to a 32-bit word.
-    const word = Math.round(graph[index][1] * 1000) | 0
+    const word = Math.round(levels[index] * 1000) | 0
     hash = Math.imul((hash ^ word) >>> 0, FNV_PRIME) >>> 0
   }
   return hash.toString(16)

@@ -13,8 +13,9 @@ import {
   lastKeyEvent,
   sorRecord as plainSorRecord,
   supplierParameters,
+  type GraphPoint,
 } from '../rules/recordFixtures'
-import type { Annotations, Cursor, GraphPoint, KeyEvent, Marker, SORFile } from '../rules/types'
+import type { Annotations, Cursor, KeyEvent, Marker, SORFile } from '../rules/types'
 
 // With a group index of 1.0 light covers 299792458 m/s, so travel times invert exactly enough.
 const groupIndexOne = 100000

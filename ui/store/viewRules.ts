@@ -5,14 +5,14 @@ import { cursorRows, type CursorRow } from '../rules/cursors'
 import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import { formatAttenuation, formatDistance, formatDistanceValue, type MaybeNumber } from '../rules/text'
 import * as traces from '../rules/traces'
-import type { GraphPoint, SORFile } from '../rules/types'
+import type { SORFile, TraceSamples } from '../rules/types'
 import { useFilesStore } from './files'
 
 export function useViewRules() {
   const files = useFilesStore()
 
-  function displayGraph(path: string): GraphPoint[] {
-    return traces.displayGraph(files.viewSettings, path, files.summaryData.get(path)?.graph)
+  function displayTrace(path: string): TraceSamples {
+    return traces.displayTrace(files.viewSettings, path, files.summaryData.get(path))
   }
 
   function viewedFiles(): string[] {
@@ -28,11 +28,11 @@ export function useViewRules() {
       formatAttenuation(files.viewSettings, dbPerKm, decimals),
     linkEvents: (record: SORFile | null | undefined): LinkEvent[] => linkEvents(files.viewSettings, record),
     traceLabel: (path: string): string => traces.traceLabel(path, files.files.get(path)),
-    displayGraph,
+    displayTrace,
     viewedFiles,
     /** The current file's cursors over every trace in view, hidden or still loading. */
     cursorRows: (): CursorRow[] =>
-      cursorRows(files.currentCursors, new Map(viewedFiles().map((path) => [path, displayGraph(path)]))),
+      cursorRows(files.currentCursors, new Map(viewedFiles().map((path) => [path, displayTrace(path)]))),
     /**
      * Whether the view shows the current file's summary cards and Link Events: not while
      * comparing, and only for a record holding every block they read.
