@@ -6,6 +6,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useFilesStore } from './files'
+import { answerDataFetches } from './testDataFetch'
 import {
   fixedParameters,
   generalParameters,
@@ -82,14 +83,14 @@ export interface FixtureFile {
 // a fixture without a graph never gets a summary, like a trace still loading.
 export async function openWorkspace(fixtures: Record<string, FixtureFile>) {
   setActivePinia(createPinia())
+  answerDataFetches((command, path) => {
+    const fixture = fixtures[path]
+    if (command === 'get_sorfile') return fixture.record ?? sorRecord()
+    return fixture.graph == null ? new Promise(() => {}) : { graph: fixture.graph }
+  })
   vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) => {
     const fixture = fixtures[args.path as string]
     switch (cmd) {
-      case 'get_sorfile':
-        return fixture.record ?? sorRecord()
-      case 'get_summary':
-        if (fixture.graph == null) return new Promise(() => {})
-        return { graph: fixture.graph }
       case 'load_annotations':
         return { markers: fixture.markers ?? [], cursors: fixture.cursors ?? [] }
       case 'open_sorfile':
