@@ -257,6 +257,24 @@ describe('report and exports', () => {
     })
   }
 
+  // The PDF takes the report image's JPEG bytes as they are: one image, on every page, at the
+  // report image's full size, with the chart's colours in it.
+  test('PDF: one JPEG of the whole report, with the chart, behind every page', async () => {
+    const destination = join(out, 'Span-report.pdf')
+    const images = execFileSync('pdfimages', ['-list', destination], { encoding: 'utf8' })
+      .split('\n')
+      .slice(2)
+      .filter((line) => line.trim() !== '')
+      .map((line) => line.trim().split(/\s+/))
+      .map(([page, , type, width, height, , , , encoding, , object]) => ({ page: Number(page), type, width: Number(width), height: Number(height), encoding, object }))
+    assert.equal(images.length, pdfInfo(destination).pages)
+    assert.deepEqual(images.map((image) => image.page), images.map((_, index) => index + 1))
+    for (const image of images) {
+      assert.deepEqual([image.type, image.width, image.height, image.encoding, image.object], ['image', 1632, pngHeight, 'jpeg', images[0].object])
+    }
+    assert.ok(colouredPixelsOfPdf(destination) > 300, `coloured pixels ${colouredPixelsOfPdf(destination)}`)
+  })
+
   test('CSV: the shown events and the last one, exactly', async () => {
     const destination = join(out, 'Span-report.csv')
     await exportTo(driver, 'csv', destination)

@@ -2,6 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { Settings } from 'luxon'
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent } from 'vue'
 import { invoke, openDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import type { SORFile } from '../rules/types'
@@ -27,8 +28,8 @@ function answerFrom(records: Record<string, SORFile>) {
   })
 }
 
-function mountList() {
-  return mount(FileList, { global: { plugins: [pinia] } })
+function mountList(options: { mixins?: ReturnType<typeof defineComponent>[] } = {}) {
+  return mount(FileList, { attachTo: document.body, global: { plugins: [pinia], mixins: options.mixins } })
 }
 
 const rowNames = (wrapper: ReturnType<typeof mountList>) => wrapper.findAll('.file-name').map((cell) => cell.text())
@@ -194,5 +195,101 @@ describe('load errors', () => {
     expect(rowNames(wrapper)).toEqual(['ok.sor'])
     await alerts[0].get('button').trigger('click')
     expect(wrapper.findAll('.load-error')).toHaveLength(0)
+  })
+})
+
+describe('a long list', () => {
+  // happy-dom lays nothing out: every row is as tall as the list guesses (50 px) and the list's
+  // place in the window is whatever its rows' top edge reports.
+  const rowHeight = 50
+  const viewHeight = window.innerHeight
+  const paths = Array.from({ length: 300 }, (_, i) => `/d/f${String(i).padStart(3, '0')}.sor`)
+
+  function openAll(count = paths.length) {
+    answerFrom(Object.fromEntries(paths.slice(0, count).map((path) => [path, record(0, 13100)])))
+    for (const path of paths.slice(0, count)) files.openFile(path)
+  }
+
+  // Scrolls the window so that the list's top lies `scrolled` px above the window's top.
+  async function scrollListBy(wrapper: ReturnType<typeof mountList>, scrolled: number) {
+    const body = wrapper.get('tbody').element
+    body.getBoundingClientRect = () => ({ top: -scrolled, bottom: 0, left: 0, right: 0, width: 0, height: 0, x: 0, y: -scrolled, toJSON: () => '' })
+    window.dispatchEvent(new Event('scroll'))
+    await flushPromises()
+  }
+
+  const gapHeights = (wrapper: ReturnType<typeof mountList>) =>
+    wrapper.findAll('tr.rows-out-of-view td').map((cell) => parseFloat((cell.element as HTMLElement).style.height))
+
+  it('draws a screenful of 300 rows and stands in for the rest with a gap of their height', async () => {
+    openAll()
+    await flushPromises()
+    const wrapper = mountList()
+    await flushPromises()
+    const drawn = Math.ceil(viewHeight / rowHeight) + 4
+    expect(rowNames(wrapper)).toEqual(paths.slice(0, drawn).map((path) => path.slice(3)))
+    expect(gapHeights(wrapper)).toEqual([(300 - drawn) * rowHeight])
+    wrapper.unmount()
+  })
+
+  it.each([
+    { name: 'to the middle', scrolled: 100 * rowHeight, first: 96 },
+    { name: 'half a row past a row', scrolled: 100 * rowHeight + rowHeight / 2, first: 96 },
+    { name: 'to the end', scrolled: 300 * rowHeight - viewHeight, first: 300 - Math.ceil(viewHeight / rowHeight) - 4 },
+  ])('scrolled $name, shows the rows in view and keeps the full height', async ({ scrolled, first }) => {
+    openAll()
+    await flushPromises()
+    const wrapper = mountList()
+    await scrollListBy(wrapper, scrolled)
+    const names = rowNames(wrapper)
+    expect(names[0]).toBe(paths[first].slice(3))
+    const last = Math.min(299, Math.ceil((scrolled + viewHeight) / rowHeight) - 1 + 4)
+    expect(names.at(-1)).toBe(paths[last].slice(3))
+    expect(names).toHaveLength(last - first + 1)
+    expect(gapHeights(wrapper).reduce((sum, height) => sum + height, 0) + names.length * rowHeight).toBe(300 * rowHeight)
+    wrapper.unmount()
+  })
+
+  it('keeps the focused row drawn when it scrolls out of view, and lets it go with the focus', async () => {
+    openAll()
+    await flushPromises()
+    const wrapper = mountList()
+    await flushPromises()
+    const tick = wrapper.findAll<HTMLInputElement>('tr.file-row input[type=checkbox]')[2]
+    tick.element.focus()
+    await scrollListBy(wrapper, 150 * rowHeight)
+    expect(rowNames(wrapper)[0]).toBe('f002.sor')
+    expect(document.activeElement).toBe(tick.element)
+    expect(rowNames(wrapper)[1]).toBe(paths[146].slice(3))
+    tick.element.blur()
+    await flushPromises()
+    expect(rowNames(wrapper)[0]).toBe(paths[146].slice(3))
+    wrapper.unmount()
+  })
+
+  it('draws no other row again when a file arrives, and none at all for a file out of view', async () => {
+    openAll(20)
+    await flushPromises()
+    const renders = new Map<string, number>()
+    const countRenders = {
+      beforeUpdate(this: { $options: { __name?: string }; $props: { path?: string } }) {
+        if (this.$options.__name === 'FileRow') renders.set(this.$props.path!, (renders.get(this.$props.path!) ?? 0) + 1)
+      },
+    }
+    const wrapper = mountList({ mixins: [countRenders as never] })
+    await flushPromises()
+    const drawnBefore = rowNames(wrapper)
+
+    answerFrom({ [paths[20]]: record(0, 15500) })
+    files.openFile(paths[20])
+    await flushPromises()
+    expect(rowNames(wrapper)).toEqual(drawnBefore)
+    expect(gapHeights(wrapper)).toEqual([(21 - drawnBefore.length) * rowHeight])
+
+    await scrollListBy(wrapper, 21 * rowHeight - viewHeight)
+    files.setCurrentFile(paths[19])
+    await flushPromises()
+    expect(renders).toEqual(new Map([[paths[19], 1]]))
+    wrapper.unmount()
   })
 })

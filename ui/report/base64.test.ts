@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { base64Payload, utf8Base64 } from './base64'
+import { base64Payload, blobBase64, utf8Base64 } from './base64'
 
 describe('base64Payload', () => {
   it.each([
@@ -23,5 +23,14 @@ describe('utf8Base64', () => {
   it('encodes texts longer than one chunk', () => {
     const text = 'x'.repeat(100_000)
     expect(atob(utf8Base64(text))).toBe(text)
+  })
+})
+
+describe('blobBase64', () => {
+  it.each([
+    { name: 'empty blob', bytes: [], expected: '' },
+    { name: 'PNG signature', bytes: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], expected: 'iVBORw0KGgo=' },
+  ])('$name', async ({ bytes, expected }) => {
+    expect(await blobBase64(new Blob([new Uint8Array(bytes)], { type: 'image/png' }))).toBe(expected)
   })
 })

@@ -16,3 +16,13 @@ export function utf8Base64(text: string): string {
   }
   return btoa(binary)
 }
+
+// A blob's bytes as bare base64, encoded by the web view rather than in script.
+export function blobBase64(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader()
+    reader.onload = () => resolve(base64Payload(reader.result as string))
+    reader.onerror = () => reject(reader.error ?? new Error('the export could not be read for saving'))
+    reader.readAsDataURL(blob)
+  })
+}

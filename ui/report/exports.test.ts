@@ -4,7 +4,7 @@ import { mountedChart } from '../store/mountedChart'
 import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
 import { failedExport, lastSavedPath } from './exportState'
-import { revealSavedPath, runExport } from './exports'
+import { outsideReport, revealSavedPath, runExport } from './exports'
 import { lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 
@@ -12,7 +12,15 @@ vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn(), errorText: S
 vi.mock('./reportPdf', () => ({ reportPdf: vi.fn(async () => 'JVBERi0=') }))
 
 // What the report element looked like while it was being rendered.
-const rendering = vi.hoisted(() => ({ seen: [] as { style: string; slot: string }[], fail: false, pngBlob: null as Blob | null }))
+// The canvas it gave, and what it was asked to encode.
+const rendering = vi.hoisted(() => ({
+  seen: [] as { style: string; slot: string }[],
+  fail: false,
+  pngBlob: null as Blob | null,
+  jpegBlob: null as Blob | null,
+  encodings: [] as [string, number | undefined][],
+  canvas: null as { width: number; height: number } | null,
+}))
 vi.mock('html2canvas', () => ({
   default: vi.fn(async (element: HTMLElement) => {
     rendering.seen.push({
@@ -20,12 +28,15 @@ vi.mock('html2canvas', () => ({
       slot: element.querySelector('.chart-print-mount')!.innerHTML,
     })
     if (rendering.fail) throw new Error('canvas exploded')
-    return {
+    rendering.canvas = {
       width: 1632,
       height: 2000,
-      toDataURL: () => 'data:image/png;base64,iVBORw0KGgo=',
-      toBlob: (done: (blob: Blob | null) => void, type: string) => done(type === 'image/png' ? rendering.pngBlob : null),
-    }
+      toBlob: (done: (blob: Blob | null) => void, type: string, quality?: number) => {
+        rendering.encodings.push([type, quality])
+        done(type === 'image/png' ? rendering.pngBlob : type === 'image/jpeg' ? rendering.jpegBlob : null)
+      },
+    } as { width: number; height: number }
+    return rendering.canvas
   }),
 }))
 
@@ -55,7 +66,10 @@ function writes() {
 beforeEach(() => {
   rendering.seen = []
   rendering.fail = false
-  rendering.pngBlob = new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: 'image/png' })
+  rendering.pngBlob = new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])], { type: 'image/png' })
+  rendering.jpegBlob = new Blob([new Uint8Array([0xff, 0xd8, 0xff])], { type: 'image/jpeg' })
+  rendering.encodings = []
+  rendering.canvas = null
   lastSavedPath.value = null
   failedExport.value = null
   vi.mocked(invoke).mockResolvedValue(null)
@@ -82,9 +96,16 @@ describe('image exports', () => {
     const slot = new DOMParser().parseFromString(rendering.seen[0].slot, 'text/html').querySelector('img')!
     expect([slot.className, slot.getAttribute('src'), slot.width, slot.height]).toEqual(['chart-print-image', chartImage, 900, 600])
     const html2canvas = (await import('html2canvas')).default
-    expect(vi.mocked(html2canvas).mock.calls[0][1]).toEqual({ scale: 2, backgroundColor: '#fff', logging: false, useCORS: true })
+    expect(vi.mocked(html2canvas).mock.calls[0][1]).toEqual({
+      scale: 2,
+      backgroundColor: '#fff',
+      logging: false,
+      useCORS: true,
+      ignoreElements: expect.any(Function),
+    })
 
     expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.png', filters: [{ name: 'PNG image', extensions: ['png'] }] })
+    expect(rendering.encodings).toEqual([['image/png', undefined]])
     expect(writes()).toEqual([{ path: '/out/report.png', dataB64: 'iVBORw0KGgo=' }])
     expect(lastSavedPath.value).toBe('/out/report.png')
     const element = document.querySelector<HTMLElement>('.report-page')!
@@ -92,12 +113,13 @@ describe('image exports', () => {
     expect(element.querySelector('.chart-print-mount')!.childElementCount).toBe(0)
   })
 
-  it('paginates the image into a PDF and saves it with its own name and filter', async () => {
+  it('paginates the image, as JPEG, into a PDF and saves it with its own name and filter', async () => {
     openReport()
     vi.mocked(saveDialog).mockResolvedValue('/out/report.pdf')
     await runExport('pdf')
     const { reportPdf } = await import('./reportPdf')
-    expect(reportPdf).toHaveBeenCalledWith(rendering.pngBlob, 1632, 2000)
+    expect(rendering.encodings).toEqual([['image/jpeg', 0.95]])
+    expect(reportPdf).toHaveBeenCalledWith(rendering.jpegBlob, 1632, 2000)
     expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] })
     expect(writes()).toEqual([{ path: '/out/report.pdf', dataB64: 'JVBERi0=' }])
     expect(lastSavedPath.value).toBe('/out/report.pdf')
@@ -119,7 +141,7 @@ describe('image exports', () => {
 
   it('asks for no destination when the image cannot be encoded for the PDF', async () => {
     openReport()
-    rendering.pngBlob = null
+    rendering.jpegBlob = null
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
     await runExport('pdf')
     const { reportPdf } = await import('./reportPdf')
@@ -128,12 +150,48 @@ describe('image exports', () => {
     expect(consoleError).toHaveBeenCalledWith('PDF export failed', expect.any(Error))
   })
 
+  it.each([
+    { kind: 'png', dialog: '/out/report.png' },
+    { kind: 'pdf', dialog: '/out/report.pdf' },
+    { kind: 'png', dialog: null },
+  ] as const)('gives the bitmap back once the $kind export ends (dialog: $dialog)', async ({ kind, dialog }) => {
+    openReport()
+    vi.mocked(saveDialog).mockResolvedValue(dialog)
+    await runExport(kind)
+    expect(rendering.canvas).toMatchObject({ width: 0, height: 0 })
+  })
+
   it('ends silently while the current file has no record', async () => {
     workspace({}).setCurrentFile(path)
     report = mount(ReportPage, { attachTo: document.body })
     await runExport('png')
     await runExport('pdf')
     expect(saveDialog).not.toHaveBeenCalled()
+  })
+})
+
+describe('outsideReport', () => {
+  // The page in small: the report inside the analysis view, beside the file list.
+  document.head.insertAdjacentHTML('beforeend', '<meta name="fixture">')
+  const page = document.createElement('div')
+  page.innerHTML = `
+    <div class="file-list"><table><tr><td>a.sor</td></tr></table></div>
+    <div class="analysis"><canvas></canvas><style>.x {}</style>
+      <div class="report-page"><h1>Report</h1><div class="chart-print-mount"></div></div>
+    </div>`
+  const report = page.querySelector<HTMLElement>('.report-page')!
+  const element = (selector: string) => document.querySelector(selector) ?? page.querySelector(selector)!
+
+  it.each([
+    { name: 'the file list', selector: '.file-list', left: true },
+    { name: 'the on-screen chart', selector: '.analysis > canvas', left: true },
+    { name: 'what holds the report', selector: '.analysis', left: false },
+    { name: 'the report', selector: '.report-page', left: false },
+    { name: "the report's heading", selector: '.report-page h1', left: false },
+    { name: "the page's head", selector: 'meta[name=fixture]', left: false },
+    { name: 'a style in the body', selector: '.analysis > style', left: false },
+  ])('$name: left out $left', ({ selector, left }) => {
+    expect(outsideReport(report)(element(selector))).toBe(left)
   })
 })
 

@@ -6,7 +6,7 @@ import { nextTick } from 'vue'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
 import { mountedChart } from '../store/mountedChart'
-import { base64Payload, utf8Base64 } from './base64'
+import { blobBase64, utf8Base64 } from './base64'
 import { mountChartImage } from './chartImage'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
@@ -40,6 +40,13 @@ function placeOffScreen(element: HTMLElement): void {
   })
 }
 
+// What the renderer copies of the page: the report, what holds it and the page's styles. The
+// rest (the file list, the chart, the tables) would only make the copy slow to build and lay out.
+export function outsideReport(report: HTMLElement): (element: Element) => boolean {
+  return (element) =>
+    !(element.contains(report) || report.contains(element) || element.closest('head') !== null || element instanceof HTMLStyleElement || element instanceof HTMLLinkElement)
+}
+
 // The report as a bitmap at twice its CSS size on white; null when there is no report (the
 // current file's record has not arrived). The report's inline style and its chart slot are
 // put back afterwards, also when the rendering fails.
@@ -57,7 +64,7 @@ export async function renderReportImage(): Promise<HTMLCanvasElement | null> {
     }
     placeOffScreen(report)
     const { default: html2canvas } = await import('html2canvas')
-    return await html2canvas(report, { scale: 2, backgroundColor: '#fff', logging: false, useCORS: true })
+    return await html2canvas(report, { scale: 2, backgroundColor: '#fff', logging: false, useCORS: true, ignoreElements: outsideReport(report) })
   } finally {
     restoreInlineStyle(report, saved)
     slot?.replaceChildren()
@@ -78,27 +85,50 @@ async function writeExport(destination: string, dataB64: string, failureText: st
   }
 }
 
-async function exportPng(path: string): Promise<void> {
-  const image = await renderReportImage()
-  if (image == null) return
-  const destination = await chooseDestination(path, 'png')
-  if (destination == null) return
-  await writeExport(destination, base64Payload(image.toDataURL('image/png')), 'save_png failed')
-}
-
-function pngBlob(image: HTMLCanvasElement): Promise<Blob> {
+// The canvas encoded by the web view itself, without holding the page while it encodes.
+function encodedImage(image: HTMLCanvasElement, type: 'image/png' | 'image/jpeg', quality?: number): Promise<Blob> {
   return new Promise((resolve, reject) => {
-    image.toBlob((blob) => (blob == null ? reject(new Error('the report image could not be encoded as PNG')) : resolve(blob)), 'image/png')
+    image.toBlob((blob) => (blob == null ? reject(new Error(`the report image could not be encoded as ${type}`)) : resolve(blob)), type, quality)
   })
 }
 
-async function exportPdf(path: string): Promise<void> {
+// A bitmap of the report holds some 14 MB until it is collected; emptying it gives them back
+// at once, so that exports in a row do not pile them up.
+function releaseImage(image: HTMLCanvasElement): void {
+  image.width = 0
+  image.height = 0
+}
+
+// The report as rendered, handed to `use` and released afterwards whatever happens.
+async function withReportImage(use: (image: HTMLCanvasElement) => Promise<void>): Promise<void> {
   const image = await renderReportImage()
   if (image == null) return
-  const pdf = await reportPdf(await pngBlob(image), image.width, image.height)
-  const destination = await chooseDestination(path, 'pdf')
-  if (destination == null) return
-  await writeExport(destination, pdf, 'save_pdf failed')
+  try {
+    await use(image)
+  } finally {
+    releaseImage(image)
+  }
+}
+
+async function exportPng(path: string): Promise<void> {
+  await withReportImage(async (image) => {
+    const destination = await chooseDestination(path, 'png')
+    if (destination == null) return
+    await writeExport(destination, await blobBase64(await encodedImage(image, 'image/png')), 'save_png failed')
+  })
+}
+
+// JPEG at this quality keeps the report's text and lines as sharp as the page shows them, and
+// the PDF takes its bytes as they are; a PNG would have to be decoded and compressed anew.
+const pdfImageQuality = 0.95
+
+async function exportPdf(path: string): Promise<void> {
+  await withReportImage(async (image) => {
+    const pdf = await reportPdf(await encodedImage(image, 'image/jpeg', pdfImageQuality), image.width, image.height)
+    const destination = await chooseDestination(path, 'pdf')
+    if (destination == null) return
+    await writeExport(destination, pdf, 'save_pdf failed')
+  })
 }
 
 async function exportCsv(path: string): Promise<void> {

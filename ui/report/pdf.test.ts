@@ -42,19 +42,18 @@ describe('scaledImageHeight', () => {
 describe('reportPdfBase64', () => {
   it('places one image on three Letter pages for a 2000 pt report and returns bare base64', async () => {
     const imageHeight = (2000 * 1632) / 612
-    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47])
-    const base64 = await reportPdfBase64(png, 1632, imageHeight)
+    const jpeg = new Uint8Array([0xff, 0xd8, 0xff, 0xe0])
+    const base64 = await reportPdfBase64(jpeg, 1632, imageHeight)
 
     expect(calls.constructed).toEqual([{ orientation: 'portrait', unit: 'pt', format: 'letter' }])
     expect(calls.addPage).toBe(2)
     expect(calls.addImage.map((args) => args.slice(0, 6))).toEqual([
-      [png, 'PNG', 0, 0, 612, 2000],
-      [png, 'PNG', 0, -792, 612, 2000],
-      [png, 'PNG', 0, -1584, 612, 2000],
+      [jpeg, 'JPEG', 0, 0, 612, 2000],
+      [jpeg, 'JPEG', 0, -792, 612, 2000],
+      [jpeg, 'JPEG', 0, -1584, 612, 2000],
     ])
-    // The same alias on every page embeds the image once, compressed.
+    // The same alias on every page embeds the image once.
     expect(new Set(calls.addImage.map((args) => args[6])).size).toBe(1)
-    expect(calls.addImage.every((args) => args[7] === 'FAST')).toBe(true)
     expect(base64).toBe('JVBERi0=')
   })
 })

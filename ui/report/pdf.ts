@@ -21,16 +21,16 @@ export function pagePlacements(scaledHeight: number): number[] {
   return placements
 }
 
-// The PDF's bytes in base64, built from the report image (its PNG bytes and its pixel size).
-export async function reportPdfBase64(png: Uint8Array, imageWidth: number, imageHeight: number): Promise<string> {
+// The PDF's bytes in base64, built from the report image (its JPEG bytes and its pixel size).
+export async function reportPdfBase64(jpeg: Uint8Array, imageWidth: number, imageHeight: number): Promise<string> {
   const { jsPDF } = await import('jspdf')
   const document = new jsPDF({ orientation: 'portrait', unit: 'pt', format: 'letter' })
   const height = scaledImageHeight(imageWidth, imageHeight)
   pagePlacements(height).forEach((y, page) => {
     if (page > 0) document.addPage()
-    // One alias for every page, so the document embeds the image once; without compression
-    // jsPDF would store its pixels raw (some 12 MB for a two-page report).
-    document.addImage(png, 'PNG', 0, y, letterWidthPt, height, 'report', 'FAST')
+    // One alias for every page, so the document embeds the image once. A JPEG goes in as its
+    // own bytes, neither decoded nor compressed again.
+    document.addImage(jpeg, 'JPEG', 0, y, letterWidthPt, height, 'report')
   })
   return base64Payload(document.output('datauristring'))
 }

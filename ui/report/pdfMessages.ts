@@ -1,8 +1,8 @@
 // What the page and the PDF worker say to each other.
 
-// The report image as PNG bytes (transferred, not copied) and its pixel size.
+// The report image as JPEG bytes (transferred, not copied) and its pixel size.
 export interface PdfRequest {
-  png: ArrayBuffer
+  jpeg: ArrayBuffer
   width: number
   height: number
 }

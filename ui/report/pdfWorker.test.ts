@@ -17,21 +17,21 @@ beforeEach(() => {
   vi.spyOn(self, 'postMessage').mockImplementation((reply: PdfReply) => void replies.push(reply))
 })
 
-async function ask(png: number[]): Promise<PdfReply> {
-  self.dispatchEvent(new MessageEvent('message', { data: { png: new Uint8Array(png).buffer, width: 1632, height: 2580 } }))
+async function ask(jpeg: number[]): Promise<PdfReply> {
+  self.dispatchEvent(new MessageEvent('message', { data: { jpeg: new Uint8Array(jpeg).buffer, width: 1632, height: 2580 } }))
   await vi.waitFor(() => expect(replies).toHaveLength(1))
   return replies[0]
 }
 
 describe('PDF worker', () => {
-  it('answers a request with the PDF built from the PNG bytes', async () => {
+  it('answers a request with the PDF built from the JPEG bytes', async () => {
     vi.mocked(reportPdfBase64).mockResolvedValue('JVBERi0=')
-    expect(await ask([0x89, 0x50])).toEqual({ pdfBase64: 'JVBERi0=' })
-    expect(reportPdfBase64).toHaveBeenCalledWith(new Uint8Array([0x89, 0x50]), 1632, 2580)
+    expect(await ask([0xff, 0xd8])).toEqual({ pdfBase64: 'JVBERi0=' })
+    expect(reportPdfBase64).toHaveBeenCalledWith(new Uint8Array([0xff, 0xd8]), 1632, 2580)
   })
 
   it('answers with the reason when jsPDF cannot build the PDF', async () => {
-    vi.mocked(reportPdfBase64).mockRejectedValue(new Error('Invalid PNG signature'))
-    expect(await ask([0x00])).toEqual({ failure: 'Error: Invalid PNG signature' })
+    vi.mocked(reportPdfBase64).mockRejectedValue(new Error('Invalid JPEG file'))
+    expect(await ask([0x00])).toEqual({ failure: 'Error: Invalid JPEG file' })
   })
 })

@@ -1,11 +1,11 @@
-// Builds the report's PDF off the page's thread: jsPDF decodes and re-compresses the report
-// image synchronously, which would hold the page still for seconds.
+// Builds the report's PDF off the page's thread: jsPDF works synchronously, and a long report's
+// PDF would otherwise hold the page still while it is assembled and encoded.
 import type { PdfReply, PdfRequest } from './pdfMessages'
 import { reportPdfBase64 } from './pdf'
 
-async function answer({ png, width, height }: PdfRequest): Promise<PdfReply> {
+async function answer({ jpeg, width, height }: PdfRequest): Promise<PdfReply> {
   try {
-    return { pdfBase64: await reportPdfBase64(new Uint8Array(png), width, height) }
+    return { pdfBase64: await reportPdfBase64(new Uint8Array(jpeg), width, height) }
   } catch (error) {
     return { failure: String(error) }
   }

@@ -26,7 +26,7 @@ class FakeWorker extends EventTarget {
     workers.posted.push({ request, transfer })
     queueMicrotask(() => {
       if (workers.behaviour === 'reply') this.dispatchEvent(new MessageEvent('message', { data: { pdfBase64: 'V09SS0VS' } }))
-      if (workers.behaviour === 'failure') this.dispatchEvent(new MessageEvent('message', { data: { failure: 'Error: bad PNG' } }))
+      if (workers.behaviour === 'failure') this.dispatchEvent(new MessageEvent('message', { data: { failure: 'Error: bad JPEG' } }))
       if (workers.behaviour === 'load error') this.dispatchEvent(new Event('error'))
       if (workers.behaviour === 'unreadable reply') this.dispatchEvent(new MessageEvent('messageerror'))
     })
@@ -37,8 +37,8 @@ class FakeWorker extends EventTarget {
   }
 }
 
-const pngBytes = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a]
-const png = () => new Blob([new Uint8Array(pngBytes)], { type: 'image/png' })
+const jpegBytes = [0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10]
+const jpeg = () => new Blob([new Uint8Array(jpegBytes)], { type: 'image/jpeg' })
 
 beforeEach(() => {
   workers.behaviour = 'reply'
@@ -53,22 +53,22 @@ afterEach(() => {
 })
 
 describe('reportPdf', () => {
-  it('hands the PNG bytes to a module worker and returns its PDF', async () => {
-    expect(await reportPdf(png(), 1632, 2580)).toBe('V09SS0VS')
+  it('hands the JPEG bytes to a module worker and returns its PDF', async () => {
+    expect(await reportPdf(jpeg(), 1632, 2580)).toBe('V09SS0VS')
 
     expect(workers.started).toHaveLength(1)
     expect(new URL(workers.started[0].url).pathname).toBe('/report/pdfWorker.ts')
     expect(workers.started[0].options).toEqual({ type: 'module' })
     const [{ request, transfer }] = workers.posted
-    expect([...new Uint8Array(request.png)]).toEqual(pngBytes)
+    expect([...new Uint8Array(request.jpeg)]).toEqual(jpegBytes)
     expect({ width: request.width, height: request.height }).toEqual({ width: 1632, height: 2580 })
-    expect(transfer).toEqual([request.png])
+    expect(transfer).toEqual([request.jpeg])
     expect(workers.terminated).toBe(1)
     expect(reportPdfBase64).not.toHaveBeenCalled()
   })
 
   it.each([
-    { behaviour: 'failure', reason: 'Error: bad PNG', terminated: 1 },
+    { behaviour: 'failure', reason: 'Error: bad JPEG', terminated: 1 },
     { behaviour: 'load error', reason: 'the PDF worker could not be loaded', terminated: 1 },
     { behaviour: 'unreadable reply', reason: 'the PDF worker sent a reply that could not be read', terminated: 1 },
     { behaviour: 'no worker', reason: 'workers are not allowed', terminated: 0 },
@@ -76,9 +76,9 @@ describe('reportPdf', () => {
     workers.behaviour = behaviour
     const consoleWarn = vi.spyOn(console, 'warn').mockImplementation(() => {})
 
-    expect(await reportPdf(png(), 1632, 2580)).toBe('UEFHRQ==')
+    expect(await reportPdf(jpeg(), 1632, 2580)).toBe('UEFHRQ==')
 
-    expect(reportPdfBase64).toHaveBeenCalledWith(new Uint8Array(pngBytes), 1632, 2580)
+    expect(reportPdfBase64).toHaveBeenCalledWith(new Uint8Array(jpegBytes), 1632, 2580)
     expect(consoleWarn).toHaveBeenCalledWith('PDF worker unavailable, building the PDF on the page:', expect.objectContaining({ message: reason }))
     expect(workers.terminated).toBe(terminated)
   })
@@ -87,6 +87,6 @@ describe('reportPdf', () => {
     workers.behaviour = 'load error'
     vi.spyOn(console, 'warn').mockImplementation(() => {})
     vi.mocked(reportPdfBase64).mockRejectedValueOnce(new Error('out of memory'))
-    await expect(reportPdf(png(), 1632, 2580)).rejects.toThrow('out of memory')
+    await expect(reportPdf(jpeg(), 1632, 2580)).rejects.toThrow('out of memory')
   })
 })

@@ -22,17 +22,17 @@ function buildInWorker(request: PdfRequest): Promise<string> {
     })
     worker.addEventListener('messageerror', () => fail('the PDF worker sent a reply that could not be read'))
     worker.addEventListener('error', (event) => fail(event.message || 'the PDF worker could not be loaded'))
-    worker.postMessage(request, [request.png])
+    worker.postMessage(request, [request.jpeg])
   })
 }
 
-// The PDF's bytes in base64, from the report image's PNG and its pixel size. The PNG's bytes
+// The PDF's bytes in base64, from the report image's JPEG and its pixel size. The JPEG's bytes
 // are handed to the worker, not copied; the fallback reads them afresh from the blob.
-export async function reportPdf(png: Blob, width: number, height: number): Promise<string> {
+export async function reportPdf(jpeg: Blob, width: number, height: number): Promise<string> {
   try {
-    return await buildInWorker({ png: await png.arrayBuffer(), width, height })
+    return await buildInWorker({ jpeg: await jpeg.arrayBuffer(), width, height })
   } catch (error) {
     console.warn('PDF worker unavailable, building the PDF on the page:', error)
-    return reportPdfBase64(new Uint8Array(await png.arrayBuffer()), width, height)
+    return reportPdfBase64(new Uint8Array(await jpeg.arrayBuffer()), width, height)
   }
 }
