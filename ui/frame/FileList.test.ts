@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent } from 'vue'
 import { invoke, openDialog } from '../bridge'
 import { useFilesStore } from '../store/files'
+import { answerDataFetches } from '../store/testDataFetch'
 import type { SORFile } from '../rules/types'
 import FileList from './FileList.vue'
 
@@ -18,14 +19,15 @@ const record = (date_time_stamp: number, actual_wavelength: number) =>
 
 // The native side as a table: path -> record; a path absent from it fails to open.
 function answerFrom(records: Record<string, SORFile>) {
-  vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) => {
-    const path = args.path as string
+  const answer = (cmd: string, path: string) => {
     const found = records[path]
     if (!found) throw 'Unable to parse OTDR file'
     if (cmd === 'get_sorfile') return found
     if (cmd === 'get_summary') return { graph: [[0, found.fixed_parameters?.actual_wavelength ?? 0]] }
     return null
-  })
+  }
+  vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) => answer(cmd, args.path as string))
+  answerDataFetches(answer)
 }
 
 function mountList(options: { mixins?: ReturnType<typeof defineComponent>[] } = {}) {
