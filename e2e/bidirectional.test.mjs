@@ -5,11 +5,12 @@
 // No corpus pair is one fibre shot from both ends, so B is a copy of A: B's events mirrored by its
 // own end fall where A's would seen from the far end, and events that meet there are averaged.
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { copyFileSync, readFileSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By, until } from 'selenium-webdriver'
-import { answerNextOpenDialog, answerNextSaveDialog, corpusFile, invoke, startApp, tempDir } from './harness.mjs'
+import { answerNextOpenDialog, answerNextSaveDialog, corpusFile, invoke, printToPdf, startApp, tempDir } from './harness.mjs'
 
 const waitMs = 20_000
 const speedOfLight = 299792458
@@ -195,6 +196,23 @@ describe('both directions', () => {
     const rows = await tableRows(driver, '.bidirectional-table')
     checkRows(rows, recordWest, recordEast)
     assert.deepEqual(rows, before, 'a trace and its copy give the same table either way round')
+  })
+
+  test('prints the report with the link figures and the aligned events', async () => {
+    await (await fileRow(driver, 'west.sor')).findElement(By.css('.file-cell')).click()
+    await driver.wait(until.elementLocated(By.css('.report-bidirectional')), waitMs, 'the report section')
+    const destination = join(workDir, 'both-directions.pdf')
+    await printToPdf(driver, destination)
+    const text = execFileSync('pdftotext', ['-layout', destination, '-'], { encoding: 'utf8' }).normalize('NFKC')
+    const length = metres.format(eventsOf(recordWest).at(-1).distance)
+    assert.match(text, /Both Directions/)
+    assert.match(text, /Trace A\s+west\.sor\s+Trace B\s+east\.sor/)
+    assert.match(text, new RegExp(`Length A→B\\s+${length} m\\s+Length B→A\\s+${length} m`))
+    const rows = await tableRows(driver, '.report-bidirectional-events')
+    assert.deepEqual(
+      rows.map((row) => row.slice(0, 5)),
+      (await tableRows(driver, '.bidirectional-table')).map((row) => row.slice(0, 5)),
+    )
   })
 
   // The view's CSV comes from the export button once the CSV export uses it while the view is shown.
