@@ -29,7 +29,7 @@ function mountSettings() {
 }
 
 const thresholdInputs = (wrapper: ReturnType<typeof mountSettings>) =>
-  wrapper.findAll<HTMLInputElement>('.settings-card input[type=number]')
+  wrapper.findAll<HTMLInputElement>('.settings-card .trace-thresholds input[type=number]')
 
 describe('top bar controls', () => {
   it('offers the four units and stores the chosen one', async () => {
@@ -82,12 +82,12 @@ describe('settings card', () => {
       "Filter events in the events tables based on these thresholds. Events that don't meet a threshold are " +
         'hidden from the chart and tables (the underlying SOR data is untouched).',
     )
-    expect(card.findAll('.form-label').map((label) => [label.get('strong').text(), label.text()])).toEqual([
+    expect(card.findAll('.trace-thresholds .form-label').map((label) => [label.get('strong').text(), label.text()])).toEqual([
       ['Loss Threshold', 'Loss Threshold (dB)'],
       ['Reflectance Threshold', 'Reflectance Threshold (dB)'],
       ['End of Fiber Threshold', 'End of Fiber Threshold (dB)'],
     ])
-    expect(card.findAll('.form-text').map((help) => help.text())).toEqual([
+    expect(card.findAll('.trace-thresholds .form-text').map((help) => help.text())).toEqual([
       'Minimum non-reflective event loss (range 0.01–1)',
       'Minimum reflectance (range -10 to -70)',
       'Minimum end-of-fiber loss (range 1–10)',

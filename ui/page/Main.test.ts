@@ -3,6 +3,8 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { resettingAnalysisView } from '../analysis/testView'
+import { invoke } from '../bridge'
+import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
 import Main from './Main.vue'
@@ -41,6 +43,21 @@ describe('Main', () => {
     await wrapper.vm.$nextTick()
     expect(wrapper.find('.analysis-heading').text()).toBe('Comparing 2 traces')
     expect([wrapper.find('.link-events').exists(), wrapper.find('.event-comparison').exists()]).toEqual([false, true])
+  })
+
+  it('shows both directions in place of the comparison once opened from it', async () => {
+    const files = await twoFiles()
+    const fixtures = vi.mocked(invoke).getMockImplementation()!
+    vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) =>
+      cmd === 'analyse_bidirectional' ? bidirectionalReply() : fixtures(cmd, args),
+    )
+    files.toggleCompare('/x/one.sor')
+    files.toggleCompare('/x/two.sor')
+    const wrapper = mount(Main, shallow)
+    await wrapper.get('button.both-directions').trigger('click')
+    expect([wrapper.find('.bidirectional-view').exists(), wrapper.find('.event-comparison').exists()]).toEqual([true, false])
+    await wrapper.get('button.bidirectional-close').trigger('click')
+    expect([wrapper.find('.bidirectional-view').exists(), wrapper.find('.event-comparison').exists()]).toEqual([false, true])
   })
 
   it('discards the pending marker when another file is selected', async () => {

@@ -3,11 +3,11 @@ import { linkEvents, type LinkEventSettings } from '../rules/linkEvents'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertDistance } from '../rules/units'
 
-type CsvField = string | number | null | undefined
+export type CsvField = string | number | null | undefined
 
 // Plain decimals for the table: a point, never a grouping mark; no value for a missing or
 // non-finite number.
-function plainFixed(value: number | null | undefined, decimals: number): string | null {
+export function plainFixed(value: number | null | undefined, decimals: number): string | null {
   return value != null && Number.isFinite(value) ? value.toFixed(decimals) : null
 }
 
@@ -17,7 +17,7 @@ export function csvField(value: CsvField): string {
   return /[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text
 }
 
-function csvLine(fields: CsvField[]): string {
+export function csvLine(fields: CsvField[]): string {
   return fields.map(csvField).join(',')
 }
 

@@ -1,0 +1,118 @@
+// The "Both directions" view, its entry in the comparison and its limits in the settings card.
+import { flushPromises, mount } from '@vue/test-utils'
+import { describe, expect, it, vi } from 'vitest'
+import { invoke } from '../bridge'
+import { bidirectionalReply } from '../rules/bidirectionalFixtures'
+import { openBothDirections, pathA, pathB } from '../store/testBidirectional'
+import BidirectionalView from './BidirectionalView.vue'
+import CompareTable from './CompareTable.vue'
+import SettingsCard from './SettingsCard.vue'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
+
+function cellTexts(wrapper: ReturnType<typeof mount>, selector: string): string[][] {
+  return wrapper.findAll(`${selector} tbody tr`).map((row) => row.findAll('td').map((cell) => cell.text()))
+}
+
+function analysedPairs(): unknown[][] {
+  return vi
+    .mocked(invoke)
+    .mock.calls.filter(([cmd]) => cmd === 'analyse_bidirectional')
+    .map(([, args]) => [args.path_a, args.path_b])
+}
+
+describe('CompareTable', () => {
+  it('offers both directions for two traces of one wavelength and opens the view', async () => {
+    const { files, bidirectional } = await openBothDirections(bidirectionalReply())
+    bidirectional.close()
+    const wrapper = mount(CompareTable)
+    await wrapper.get('button.both-directions').trigger('click')
+    expect(bidirectional.isShown).toBe(true)
+    files.toggleCompare(pathB)
+    await flushPromises()
+    expect(wrapper.find('button.both-directions').exists()).toBe(false)
+  })
+})
+
+describe('BidirectionalView', () => {
+  it('shows the pair, the link figures and the aligned events, a fail marked by its word', async () => {
+    await openBothDirections(bidirectionalReply())
+    const wrapper = mount(BidirectionalView)
+    expect(wrapper.get('.bidirectional-pair').text()).toMatch(/^A east\.sor · B west\.sor/)
+    expect(wrapper.findAll('.link-figures .card-body').map((card) => card.findAll(':scope > *').map((line) => line.text()))).toEqual([
+      ['Fibre length', 'A→B 12,345.68 m', 'B→A 12,344.50 m', 'Difference 1.18 m'],
+      ['End-to-end loss', 'A→B 4.500 dB', 'B→A 4.700 dB', 'Average 4.600 dB'],
+      ['Optical return loss', 'A→B 32.15 dB', 'B→A —'],
+      ['Link', '✗ FAIL'],
+    ])
+    expect(cellTexts(wrapper, '.bidirectional-sections')).toEqual([
+      ['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'],
+      ['4,000.02 m → 7,250.50 m', '—', '0.360 dB/km', '—'],
+    ])
+    expect(wrapper.findAll('.bidirectional-table th').map((cell) => cell.text())).toEqual([
+      'Position (m)', 'Event', 'A→B loss (dB)', 'B→A loss (dB)', 'Average (dB)', 'A→B refl. (dB)', 'B→A refl. (dB)', 'Seen from', 'Result',
+    ])
+    expect(cellTexts(wrapper, '.bidirectional-table')).toEqual([
+      ['0.00', 'Found event - reflective', '0.500', '0.300', '0.400', '-50.50', '-48.25', 'both', '✓ pass'],
+      ['4,000.02', 'Found event - non-reflective', '0.450', '-0.050', '0.200', '—', '—', 'both', '✓ pass'],
+      ['7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', '✗ FAIL'],
+      ['12,345.68', 'End of fibre - reflective', '0.000', '0.000', '0.000', '-40.00', '-41.50', 'both', '✓ pass'],
+    ])
+    expect(wrapper.findAll('.bidirectional-table tbody tr').map((row) => row.classes('bidirectional-fail'))).toEqual([
+      false, false, true, false,
+    ])
+  })
+
+  it('swaps A and B, and goes back to the comparison', async () => {
+    const { bidirectional } = await openBothDirections(bidirectionalReply())
+    const wrapper = mount(BidirectionalView)
+    await wrapper.get('button.bidirectional-swap').trigger('click')
+    await flushPromises()
+    expect(analysedPairs()).toEqual([
+      [pathA, pathB],
+      [pathB, pathA],
+    ])
+    expect(wrapper.get('.bidirectional-pair').text()).toMatch(/^A west\.sor · B east\.sor/)
+    await wrapper.get('button.bidirectional-close').trigger('click')
+    expect(bidirectional.isShown).toBe(false)
+  })
+
+  it('shows the analysis error text instead of the figures', async () => {
+    await openBothDirections({ error: 'Traces have different nominal wavelengths' })
+    const wrapper = mount(BidirectionalView)
+    expect(wrapper.get('.bidirectional-error').text()).toBe('Traces have different nominal wavelengths')
+    expect(wrapper.find('.bidirectional-table').exists()).toBe(false)
+  })
+})
+
+describe('the limits in the settings card', () => {
+  const limitInputs = (wrapper: ReturnType<typeof mount>) =>
+    wrapper.findAll<HTMLInputElement>('.bidirectional-limits input[type=number]')
+
+  it('shows the defaults, stores entries, leaves an empty tolerance to the analysis and resets', async () => {
+    const { bidirectional } = await openBothDirections(bidirectionalReply())
+    const wrapper = mount(SettingsCard)
+    expect(wrapper.findAll('.bidirectional-limits .form-label').map((label) => label.text())).toEqual([
+      'Non-reflective Loss (dB)',
+      'Reflective Loss (dB)',
+      'Reflectance (dB)',
+      'Event Tolerance (m)',
+    ])
+    const [nonReflective, reflective, reflectance, tolerance] = limitInputs(wrapper)
+    expect(limitInputs(wrapper).map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', ''])
+    await nonReflective.setValue('0.2')
+    await reflective.setValue('0.5')
+    await reflectance.setValue('-40')
+    await tolerance.setValue('25')
+    expect([bidirectional.limits, bidirectional.toleranceM]).toEqual([
+      { maxNonReflectiveLossDb: 0.2, maxReflectiveLossDb: 0.5, maxReflectanceDb: -40 },
+      25,
+    ])
+    await tolerance.setValue('')
+    expect(bidirectional.toleranceM).toBeNull()
+    await tolerance.setValue('12')
+    await wrapper.get('button.reset-limits').trigger('click')
+    expect(limitInputs(wrapper).map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', ''])
+    expect(bidirectional.toleranceM).toBeNull()
+  })
+})

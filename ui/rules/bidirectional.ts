@@ -1,0 +1,229 @@
+// One fibre shot from both ends: the native side lines the two traces up (`analyse_bidirectional`);
+// these rules turn its reply into the texts the view, the report and the CSV show, and place
+// trace B on trace A's axis for the chart.
+import { eventDistanceMetres } from './events'
+import type { ViewSettings } from './settings'
+import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed, type MaybeNumber } from './text'
+import type { SORFile } from './types'
+
+/** Which direction(s) saw an aligned event. */
+export type SeenFrom = 'both' | 'a_to_b' | 'b_to_a'
+
+/** One aligned event of the reply; an absent figure is null. */
+export interface AlignedEvent {
+  position_m: number
+  kind: string
+  loss_a_to_b_db: number | null
+  loss_b_to_a_db: number | null
+  loss_average_db: number | null
+  reflectance_a_to_b_db: number | null
+  reflectance_b_to_a_db: number | null
+  seen_from: SeenFrom
+  pass: boolean
+}
+
+/** The fibre between two neighbouring aligned events. */
+export interface FibreSection {
+  from_m: number
+  to_m: number
+  attenuation_a_to_b_db_per_km: number | null
+  attenuation_b_to_a_db_per_km: number | null
+  attenuation_average_db_per_km: number | null
+}
+
+export interface LinkFigures {
+  length_a_to_b_m: number
+  length_b_to_a_m: number
+  /** A's length minus B's. */
+  length_difference_m: number
+  end_to_end_loss_a_to_b_db: number | null
+  end_to_end_loss_b_to_a_db: number | null
+  end_to_end_loss_average_db: number | null
+  optical_return_loss_a_to_b_db: number | null
+  optical_return_loss_b_to_a_db: number | null
+  sections: FibreSection[]
+  pass: boolean
+}
+
+/** What `analyse_bidirectional` answers. */
+export interface BidirectionalResult {
+  events: AlignedEvent[]
+  link: LinkFigures
+  tolerance_m: number
+}
+
+/** The acceptance limits in dB. */
+export interface AcceptanceLimits {
+  maxNonReflectiveLossDb: number
+  maxReflectiveLossDb: number
+  maxReflectanceDb: number
+}
+
+export const DEFAULT_ACCEPTANCE_LIMITS: Readonly<AcceptanceLimits> = {
+  maxNonReflectiveLossDb: 0.3,
+  maxReflectiveLossDb: 0.75,
+  maxReflectanceDb: -35,
+}
+
+/**
+ * The arguments of `analyse_bidirectional`. A tolerance of null is left out, so that the native
+ * side takes its default (the larger of 10 m and 0.5 % of A's length).
+ */
+export function bidirectionalArguments(
+  pathA: string,
+  pathB: string,
+  limits: AcceptanceLimits,
+  toleranceM: number | null,
+): Record<string, unknown> {
+  return {
+    path_a: pathA,
+    path_b: pathB,
+    ...(toleranceM == null ? {} : { tolerance_m: toleranceM }),
+    max_non_reflective_loss_db: limits.maxNonReflectiveLossDb,
+    max_reflective_loss_db: limits.maxReflectiveLossDb,
+    max_reflectance_db: limits.maxReflectanceDb,
+  }
+}
+
+/** The nominal wavelength in nm; null when the record has none (absent or zero). */
+export function nominalWavelength(record: SORFile | null | undefined): number | null {
+  return record?.general_parameters?.nominal_wavelength || null
+}
+
+/**
+ * Whether two records can be analysed as one fibre shot from both ends: both have arrived and
+ * share a nominal wavelength.
+ */
+export function isBidirectionalPair(a: SORFile | null | undefined, b: SORFile | null | undefined): boolean {
+  const wavelength = nominalWavelength(a)
+  return wavelength != null && wavelength === nominalWavelength(b)
+}
+
+/** The fibre's end as seen from this trace: its last key event's distance, as the analysis mirrors by. */
+export function fibreEndMetres(record: SORFile | null | undefined): number | null {
+  const last = record?.key_events?.last_key_event
+  if (last == null) return null
+  const metres = eventDistanceMetres(record, last.event_propogation_time)
+  return Number.isFinite(metres) ? metres : null
+}
+
+/** The samples of a plotted trace: sample i lies at firstDistance + i × step metres. */
+export interface SampledTrace {
+  firstDistance: number
+  step: number
+  levels: Float64Array
+}
+
+/**
+ * Trace B drawn on A's axis: a sample at B's distance d lies at fibreEndB − d, so the first
+ * sample moves to the far end and the samples run backwards. The levels are the same values.
+ */
+export function mirroredOnto<Trace extends SampledTrace>(trace: Trace, fibreEndB: number): Trace {
+  return { ...trace, firstDistance: fibreEndB - trace.firstDistance, step: -trace.step }
+}
+
+const SEEN_FROM_WORDS: Record<SeenFrom, string> = {
+  both: 'both',
+  a_to_b: 'A→B only',
+  b_to_a: 'B→A only',
+}
+
+export function seenFromWords(seen: SeenFrom): string {
+  return SEEN_FROM_WORDS[seen] ?? ''
+}
+
+/** The verdict as a word, so that a fail never depends on colour alone. */
+export function verdictWord(pass: boolean): string {
+  return pass ? 'pass' : 'FAIL'
+}
+
+export interface BidirectionalRow {
+  key: number
+  position: string
+  kind: string
+  lossAToB: string
+  lossBToA: string
+  lossAverage: string
+  reflectanceAToB: string
+  reflectanceBToA: string
+  seenFrom: string
+  pass: boolean
+  verdict: string
+}
+
+/**
+ * The aligned events as the tables show them: positions on A's axis in the display unit with
+ * 2 decimals (grouped by the setting), losses with 3 and reflectances with 2, as in the Link
+ * Events table; an absent figure as "—".
+ */
+export function bidirectionalRows(settings: ViewSettings, result: BidirectionalResult): BidirectionalRow[] {
+  return result.events.map((event, index) => ({
+    key: index,
+    position: formatDistanceValue(settings, event.position_m, 2),
+    kind: event.kind,
+    lossAToB: formatFixed(event.loss_a_to_b_db, 3),
+    lossBToA: formatFixed(event.loss_b_to_a_db, 3),
+    lossAverage: formatFixed(event.loss_average_db, 3),
+    reflectanceAToB: formatFixed(event.reflectance_a_to_b_db, 2),
+    reflectanceBToA: formatFixed(event.reflectance_b_to_a_db, 2),
+    seenFrom: seenFromWords(event.seen_from),
+    pass: event.pass,
+    verdict: verdictWord(event.pass),
+  }))
+}
+
+function decibels(value: MaybeNumber, decimals: number): string {
+  const text = formatFixed(value, decimals)
+  return value == null || !Number.isFinite(value) ? text : `${text} dB`
+}
+
+export interface BidirectionalSectionRow {
+  key: number
+  from: string
+  to: string
+  attenuationAToB: string
+  attenuationBToA: string
+  attenuationAverage: string
+}
+
+export interface BidirectionalLinkTexts {
+  lengthAToB: string
+  lengthBToA: string
+  lengthDifference: string
+  lossAToB: string
+  lossBToA: string
+  lossAverage: string
+  returnLossAToB: string
+  returnLossBToA: string
+  pass: boolean
+  verdict: string
+  sections: BidirectionalSectionRow[]
+}
+
+/**
+ * The link figures as shown: lengths with the display unit, losses with 3 decimals, return
+ * losses with 2, section attenuations in the unit's attenuation unit.
+ */
+export function bidirectionalLinkTexts(settings: ViewSettings, result: BidirectionalResult): BidirectionalLinkTexts {
+  const link = result.link
+  return {
+    lengthAToB: formatDistance(settings, link.length_a_to_b_m),
+    lengthBToA: formatDistance(settings, link.length_b_to_a_m),
+    lengthDifference: formatDistance(settings, link.length_difference_m),
+    lossAToB: decibels(link.end_to_end_loss_a_to_b_db, 3),
+    lossBToA: decibels(link.end_to_end_loss_b_to_a_db, 3),
+    lossAverage: decibels(link.end_to_end_loss_average_db, 3),
+    returnLossAToB: decibels(link.optical_return_loss_a_to_b_db, 2),
+    returnLossBToA: decibels(link.optical_return_loss_b_to_a_db, 2),
+    pass: link.pass,
+    verdict: verdictWord(link.pass),
+    sections: link.sections.map((section, index) => ({
+      key: index,
+      from: formatDistance(settings, section.from_m),
+      to: formatDistance(settings, section.to_m),
+      attenuationAToB: formatAttenuation(settings, section.attenuation_a_to_b_db_per_km),
+      attenuationBToA: formatAttenuation(settings, section.attenuation_b_to_a_db_per_km),
+      attenuationAverage: formatAttenuation(settings, section.attenuation_average_db_per_km),
+    })),
+  }
+}
