@@ -216,7 +216,7 @@ describe('both directions', () => {
   })
 
   // The view's CSV comes from the export button once the CSV export uses it while the view is shown.
-  test('exports the view as CSV', { todo: 'the CSV export still writes the current file’s events' }, async () => {
+  test('exports the view as CSV', async () => {
     await (await fileRow(driver, 'west.sor')).findElement(By.css('.file-cell')).click()
     const destination = join(workDir, 'both-directions.csv')
     await answerNextSaveDialog(driver, destination)

@@ -1,11 +1,43 @@
 // What the trace chart shows, read from the store: the traces in view with their names and
-// plotted levels, and the current file's link events, markers and cursors.
+// plotted levels, and the current file's link events, markers and cursors. While both directions
+// of a fibre are shown, it shows trace A as it is with A's events and annotations, and trace B
+// mirrored onto A's distance axis.
+import { fibreEndMetres, mirroredOnto } from '../rules/bidirectional'
+import { useBidirectionalStore } from '../store/bidirectional'
 import { useFilesStore } from '../store/files'
 import { useViewRules } from '../store/viewRules'
-import type { ChartView } from './chart'
+import type { ChartTrace, ChartView } from './chart'
+
+function chartTrace(path: string, isCurrent: boolean): ChartTrace {
+  const rules = useViewRules()
+  const { step, levels } = rules.displayTrace(path)
+  return { label: rules.traceLabel(path), isCurrent, firstDistance: 0, step, levels }
+}
+
+function bothDirectionsView(pathA: string, pathB: string): ChartView {
+  const files = useFilesStore()
+  const rules = useViewRules()
+  const endB = fibreEndMetres(files.files.get(pathB))
+  const traces: ChartTrace[] = []
+  if (files.summaryData.has(pathA)) traces.push(chartTrace(pathA, true))
+  if (files.summaryData.has(pathB) && endB != null) traces.push(mirroredOnto(chartTrace(pathB, false), endB))
+  return {
+    settings: files.viewSettings,
+    viewedCount: 2,
+    traces,
+    comparing: false,
+    events: rules.linkEvents(files.files.get(pathA)),
+    markers: files.markers.get(pathA) ?? [],
+    cursors: files.cursors.get(pathA) ?? [],
+  }
+}
 
 export function currentChartView(): ChartView {
   const files = useFilesStore()
+  const bidirectional = useBidirectionalStore()
+  const pair = bidirectional.isShown ? bidirectional.pair : null
+  if (pair != null) return bothDirectionsView(pair.pathA, pair.pathB)
+
   const rules = useViewRules()
   const paths = rules.viewedFiles()
   return {
@@ -13,10 +45,7 @@ export function currentChartView(): ChartView {
     viewedCount: paths.length,
     traces: paths
       .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.has(path))
-      .map((path) => {
-        const { step, levels } = rules.displayTrace(path)
-        return { label: rules.traceLabel(path), isCurrent: path === files.currentFile, firstDistance: 0, step, levels }
-      }),
+      .map((path) => chartTrace(path, path === files.currentFile)),
     comparing: files.isComparing,
     events: rules.linkEvents(files.currentData),
     markers: files.currentMarkers,

@@ -1,13 +1,16 @@
-// The PNG, PDF and CSV exports of the current file: render or build in the page, ask for a
-// destination, hand the bytes to the native writer. Nothing is written before a path is chosen.
-// The notice shows the saved path, or the writer's error when the write fails: a file that was
-// not written must never look saved. Other failures go to the console.
+// The PNG, PDF and CSV exports of the current file (the CSV of both directions while they are
+// shown): render or build in the page, ask for a destination, hand the bytes to the native
+// writer. Nothing is written before a path is chosen. The notice shows the saved path, or the
+// writer's error when the write fails: a file that was not written must never look saved. Other
+// failures go to the console.
 import { nextTick } from 'vue'
 import { errorText, invoke, saveDialog } from '../bridge'
+import { useBidirectionalStore } from '../store/bidirectional'
 import { useFilesStore } from '../store/files'
 import { mountedChart } from '../store/mountedChart'
 import { blobBase64, utf8Base64 } from './base64'
 import { mountChartImage } from './chartImage'
+import { bidirectionalCsv } from './bidirectionalCsv'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
 import { dismissExportNotice, exportRunning, failedExport, lastSavedPath, refreshOutputTime } from './exportState'
@@ -131,11 +134,18 @@ async function exportPdf(path: string): Promise<void> {
   })
 }
 
-async function exportCsv(path: string): Promise<void> {
+// The shown pair's table while both directions are shown, else the current file's events.
+function shownCsv(path: string): string | null {
   const files = useFilesStore()
+  const bidirectional = useBidirectionalStore()
+  const analysis = bidirectional.isShown ? bidirectional.analysis : null
+  if (analysis != null) return bidirectionalCsv(files.viewSettings, analysis.pathA, analysis.pathB, analysis.result)
   const record = files.files.get(path)
-  if (record == null) return
-  const text = eventsCsv(files.viewSettings, record)
+  return record == null ? null : eventsCsv(files.viewSettings, record)
+}
+
+async function exportCsv(path: string): Promise<void> {
+  const text = shownCsv(path)
   if (text == null) return
   const destination = await chooseDestination(path, 'csv')
   if (destination == null) return
