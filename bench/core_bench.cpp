@@ -1,5 +1,7 @@
 // Costs of the native core's replies: opening each corpus file and building
-// its summary reply, its record's reply alone, and for a long synthetic trace
+// its summary reply, its record's reply alone, the page's bulk data through
+// the command replies (summary and record) against the lean bodies that stand
+// for them (samples as bytes, record without bulk arrays), and for a long synthetic trace
 // the streamed summary reply against the same reply through the one reply
 // writer and against formatting its doubles alone (the reply should cost at
 // most twice that).
@@ -9,8 +11,10 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "src/core/commands.h"
+#include "src/core/trace_data.h"
 #include "src/support/json_text.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
@@ -55,6 +59,40 @@ void record_reply(benchmark::State& state, const std::string& path) {
     benchmark::DoNotOptimize(reply);
   }
   state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+// What the page receives for one opened file, one way or the other: the time
+// to build both bodies and their bytes together.
+template <typename Bodies>
+void data_path(benchmark::State& state, const std::string& path, Bodies bodies) {
+  OpenedTraces traces(null_log);
+  if (!traces.open_sorfile(path)) {
+    state.SkipWithError("corpus file did not open");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto [samples, record] = bodies(traces, path);
+    if (!samples || !record) state.SkipWithError("a body failed");
+    bytes = samples && record ? samples->size() + record->size() : 0;
+    benchmark::DoNotOptimize(samples);
+    benchmark::DoNotOptimize(record);
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void command_replies(benchmark::State& state, const std::string& path) {
+  data_path(state, path, [](OpenedTraces& traces, const std::string& opened) {
+    const nlohmann::json args = {{"path", opened}};
+    return std::pair(traceloom::core::run_command(traces, "get_summary", args),
+                     traceloom::core::run_command(traces, "get_sorfile", args));
+  });
+}
+
+void lean_bodies(benchmark::State& state, const std::string& path) {
+  data_path(state, path, [](OpenedTraces& traces, const std::string& opened) {
+    return std::pair(traceloom::core::samples_body(traces, opened), traceloom::core::lean_record_body(traces, opened));
+  });
 }
 
 constexpr std::size_t kSyntheticSamples = 256 * 1024;
@@ -143,6 +181,11 @@ void register_corpus_benchmarks() {
                                  entry.path().string())
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_RecordReply/" + name).c_str(), record_reply, entry.path().string())
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_DataByCommandReplies/" + name).c_str(), command_replies,
+                                 entry.path().string())
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_DataByLeanBodies/" + name).c_str(), lean_bodies, entry.path().string())
         ->Unit(benchmark::kMicrosecond);
   }
 }

@@ -2,19 +2,13 @@
 
 #include <glib.h>
 
-#include <memory>
-
 #include "src/core/trace_data.h"
+#include "src/shell/gobject_ptr.h"
 
 namespace traceloom::shell {
 namespace {
 
 constexpr std::string_view kTracePathParameter = "path";
-
-struct GFreeString {
-  void operator()(char* text) const { g_free(text); }
-};
-using OwnedText = std::unique_ptr<char, GFreeString>;
 
 }  // namespace
 
@@ -33,8 +27,8 @@ Result<std::string> read_trace_path(std::string_view query) {
     char* raw_value = nullptr;
     GError* error = nullptr;
     const bool read = g_uri_params_iter_next(&parameters, &raw_name, &raw_value, &error);
-    OwnedText name(raw_name);
-    OwnedText value(raw_value);
+    const GCharPtr name(raw_name);
+    const GCharPtr value(raw_value);
     if (error) {
       g_error_free(error);
       return Error(kMalformedQuery);

@@ -63,13 +63,15 @@ struct GUriUnref {
 };
 using UriPtr = std::unique_ptr<GUri, GUriUnref>;
 
-// Every part left as the URI holds it: the query is decoded parameter by
-// parameter, after it is split at its "&".
-UriPtr parse_encoded(const char* uri) { return UriPtr(g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr)); }
-
 bool is_page_host(GUri* uri) {
   const char* host = g_uri_get_host(uri);
   return host && g_str_equal(host, kHost) && g_uri_get_port(uri) == -1;
+}
+
+// A page file is asked for by a URI whose every part decodes.
+bool is_page_host(const char* uri) {
+  const UriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+  return parsed && is_page_host(parsed.get());
 }
 
 // Answers on the main loop once the command worker has done the work; the
@@ -98,6 +100,10 @@ void serve_data(WebKitURISchemeRequest* request, DataBody body, const char* quer
 }
 
 void serve_asset(WebKitURISchemeRequest* request) {
+  if (!is_page_host(webkit_uri_scheme_request_get_uri(request))) {
+    finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
+    return;
+  }
   const EmbeddedAsset* asset = find_page_asset(embedded_page_assets(), webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
@@ -111,15 +117,15 @@ void serve_asset(WebKitURISchemeRequest* request) {
   finish(request, 200, "OK", std::string(content_type_for(asset->path)), std::move(*body));
 }
 
+// A data fetch's URI is read with every part left as it stands: its query is
+// decoded parameter by parameter, after it is split at its "&".
 void serve_request(WebKitURISchemeRequest* request, const DataService& data) {
-  const UriPtr uri = parse_encoded(webkit_uri_scheme_request_get_uri(request));
-  if (!uri || !is_page_host(uri.get())) {
-    finish(request, 404, "Not Found", "text/plain; charset=utf-8", "Not Found");
-    return;
-  }
-  if (const auto body = data_body_for(g_uri_get_path(uri.get()))) {
-    serve_data(request, *body, g_uri_get_query(uri.get()), data);
-    return;
+  const UriPtr uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr));
+  if (uri && is_page_host(uri.get())) {
+    if (const auto body = data_body_for(g_uri_get_path(uri.get()))) {
+      serve_data(request, *body, g_uri_get_query(uri.get()), data);
+      return;
+    }
   }
   serve_asset(request);
 }
