@@ -1,0 +1,147 @@
+// What the benchmark observes inside the page, through the DOM alone (no store, no framework):
+// - clicks: the page's time of the latest click, taken as it is dispatched;
+// - frames: a requestAnimationFrame logger, started before a click, that also notes the first
+//   frame in which the file list shows a given number of files;
+// - chart paints: the time of the latest drawing call on a canvas inside the chart
+//   (`.chart-wrap`), and of the latest change to the chart's DOM, whatever draws the chart.
+//
+// Files listed: the count the list itself reports in `aria-rowcount` on an element inside
+// `.file-list` (less its header rows: rows in a `thead`, or rows holding a `columnheader`), which
+// a virtualized list keeps while it renders only the rows in view; a list without it is counted
+// by its rows in the DOM (`td.file-cell`, one per file, as the end-to-end tests find them).
+
+const installScript = `
+if (window.__bench) return
+const chartSelector = '.chart-wrap'
+const bench = {
+  click: null,
+  chartPaint: null,
+  frames: null,
+  listedTarget: null,
+  listedAt: null,
+}
+window.__bench = bench
+
+bench.listedCount = () => {
+  const counted = document.querySelector('.file-list [aria-rowcount]')
+  if (!counted) return document.querySelectorAll('td.file-cell').length
+  const headerRows = counted.querySelectorAll('thead tr, [role=row]:not(tr)')
+  const headers = [...headerRows].filter((row) => row.closest('thead') || row.querySelector('[role=columnheader]')).length
+  return Number(counted.getAttribute('aria-rowcount')) - headers
+}
+
+window.addEventListener('click', () => {
+  bench.click = { at: performance.now(), epoch: Date.now() }
+}, true)
+
+function noteChartPaint(canvas) {
+  if (canvas && canvas.closest && canvas.closest(chartSelector)) bench.chartPaint = performance.now()
+}
+const drawing = ['clearRect', 'fillRect', 'strokeRect', 'fill', 'stroke', 'drawImage', 'fillText', 'strokeText', 'putImageData']
+for (const name of drawing) {
+  const original = CanvasRenderingContext2D.prototype[name]
+  CanvasRenderingContext2D.prototype[name] = function (...args) {
+    noteChartPaint(this.canvas)
+    return original.apply(this, args)
+  }
+}
+// Watched only around a chart click, so that it costs nothing while files open.
+const chartChanges = new MutationObserver((records) => {
+  for (const record of records) {
+    const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement
+    if (target && target.closest(chartSelector)) {
+      bench.chartPaint = performance.now()
+      return
+    }
+  }
+})
+bench.watchChart = () => {
+  bench.chartPaint = null
+  chartChanges.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true })
+}
+bench.stopWatchingChart = () => chartChanges.disconnect()
+
+bench.startFrames = (listedTarget) => {
+  const frames = []
+  bench.frames = frames
+  bench.listedTarget = listedTarget
+  bench.listedAt = null
+  const step = (time) => {
+    if (bench.frames !== frames) return
+    frames.push(time)
+    if (bench.listedTarget !== null && bench.listedAt === null && bench.listedCount() >= bench.listedTarget) bench.listedAt = time
+    requestAnimationFrame(step)
+  }
+  requestAnimationFrame(step)
+}
+
+// The longest stretch without a frame between from and to (page times), and the frames drawn
+// from "from" up to "countUntil".
+bench.stopFrames = (from, to, countUntil) => {
+  const frames = bench.frames ?? []
+  bench.frames = null
+  const inside = frames.filter((time) => time > from && time < to)
+  const marks = [from, ...inside, to]
+  let longestGap = 0
+  for (let i = 1; i < marks.length; i++) longestGap = Math.max(longestGap, marks[i] - marks[i - 1])
+  return { longestGapMs: longestGap, frames: inside.filter((time) => time <= countUntil).length }
+}
+`
+
+export async function installPageProbe(driver) {
+  await driver.executeScript(installScript)
+}
+
+export async function startFrames(driver, listedTarget = null) {
+  await driver.executeScript('window.__bench.startFrames(arguments[0])', listedTarget)
+}
+
+// Stops the frame logger; `to` defaults to now. Page times in ms.
+export async function stopFrames(driver, from, to = null, countUntil = null) {
+  return driver.executeScript(
+    `const [from, to, countUntil] = arguments
+     const end = to ?? performance.now()
+     return window.__bench.stopFrames(from, end, countUntil ?? end)`,
+    from,
+    to,
+    countUntil,
+  )
+}
+
+export async function lastClick(driver) {
+  return driver.executeScript('return window.__bench.click')
+}
+
+export async function listedCount(driver) {
+  return driver.executeScript('return window.__bench.listedCount()')
+}
+
+// The page time of the first frame showing every file, or null while not yet.
+export async function listedAt(driver) {
+  return driver.executeScript('return window.__bench.listedAt')
+}
+
+// Forgets earlier paints and starts watching the chart's DOM as well as its canvas.
+export async function watchChart(driver) {
+  await driver.executeScript('window.__bench.watchChart()')
+}
+
+export async function stopWatchingChart(driver) {
+  await driver.executeScript('window.__bench.stopWatchingChart()')
+}
+
+// Once the chart has painted after the latest click and then stayed still for `quietMs`: the
+// time from the click to its last paint; null until then.
+export async function settledChartPaint(driver, quietMs) {
+  return driver.executeScript(
+    `const { click, chartPaint } = window.__bench
+     if (!click || chartPaint === null || chartPaint < click.at) return null
+     if (performance.now() - chartPaint < arguments[0]) return null
+     return chartPaint - click.at`,
+    quietMs,
+  )
+}
+
+export async function pageNow(driver) {
+  return driver.executeScript('return performance.now()')
+}
