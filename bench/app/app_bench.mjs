@@ -48,7 +48,7 @@ async function main() {
     rmSync(traceSet.folder, { recursive: true, force: true })
   }
   const summary = summarize(results)
-  process.stdout.write(`${files} traces (${megabytes.toFixed(1)} MB), ${exportCount} exports (PNG and PDF in turn), median of ${runs} runs\n`)
+  process.stdout.write(`${files} traces (${megabytes.toFixed(1)} MB), ${exportCount} exports of the largest trace (PNG and PDF in turn), median of ${runs} runs\n`)
   process.stdout.write(`load average (1, 5, 15 min) at each run's start: ${results.map((run) => run.loadAtStart).join(' | ')}\n`)
   process.stdout.write(`${tableText(summary)}\n`)
   if (json) {

@@ -130,15 +130,19 @@ export async function stopWatchingChart(driver) {
   await driver.executeScript('window.__bench.stopWatchingChart()')
 }
 
-// Once the chart has painted after the latest click and then stayed still for `quietMs`: the
-// time from the click to its last paint; null until then.
-export async function settledChartPaint(driver, quietMs) {
+// Once the chart has painted after the latest click and then stayed still for `quietMs`:
+// { drawnMs } from the click to its last paint. { drawnMs: null } when it has not painted at all
+// for `idleMs` after the click (it already showed that file). null while neither.
+export async function settledChartPaint(driver, quietMs, idleMs) {
   return driver.executeScript(
-    `const { click, chartPaint } = window.__bench
-     if (!click || chartPaint === null || chartPaint < click.at) return null
-     if (performance.now() - chartPaint < arguments[0]) return null
-     return chartPaint - click.at`,
+    `const [quietMs, idleMs] = arguments
+     const { click, chartPaint } = window.__bench
+     if (!click) return null
+     const now = performance.now()
+     if (chartPaint === null || chartPaint < click.at) return now - click.at > idleMs ? { drawnMs: null } : null
+     return now - chartPaint < quietMs ? null : { drawnMs: chartPaint - click.at }`,
     quietMs,
+    idleMs,
   )
 }
 

@@ -1,22 +1,24 @@
 // The benchmark's figures: each the median over the runs, beside its goal, as a table and as JSON.
 
+// The median of the values taken; null when no run took one.
 export function median(values) {
-  const sorted = [...values].sort((a, b) => a - b)
+  const sorted = values.filter((value) => value !== null).sort((a, b) => a - b)
+  if (sorted.length === 0) return null
   const middle = Math.floor(sorted.length / 2)
   return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
 }
 
 const medianOfKind = (exports, kind, field) => median(exports.filter((done) => done.kind === kind).map((done) => done[field]))
 
-// One row per figure: how to read it from a run, its unit and its goal (null: shown for context).
-// `withinGoal` takes the figure's median and the medians of every figure.
+// One row per figure: how to read it from a run (null: not taken in that run), its unit and its
+// goal (null: shown for context). `withinGoal` takes the figure's median and every figure's median.
 const rows = [
   { key: 'openListedMs', label: 'click Open → every file listed', unit: 'ms', read: (run) => run.open.listedMs, goal: null },
   {
     key: 'openFirstChartMs',
     label: 'open + click first file → chart drawn',
     unit: 'ms',
-    read: (run) => run.open.listedMs + run.chart.first,
+    read: (run) => (run.chart.first === null ? null : run.open.listedMs + run.chart.first),
     goal: '≤ 2000 ms',
     withinGoal: (value) => value <= 2000,
   },
@@ -37,21 +39,6 @@ const rows = [
   { key: 'rssOpenMb', label: 'web process RSS after opening', unit: 'MB', read: (run) => run.memory.open.rssMb, goal: '≤ 350 MB', withinGoal: (value) => value <= 350 },
   { key: 'pssOpenMb', label: 'web process PSS after opening', unit: 'MB', read: (run) => run.memory.open.pssMb, goal: '≤ 350 MB', withinGoal: (value) => value <= 350 },
   {
-    key: 'rssFirstExportMb',
-    label: 'web process RSS after export 1',
-    unit: 'MB',
-    read: (run) => run.memory.firstExport.rssMb,
-    goal: null,
-  },
-  {
-    key: 'rssLastExportMb',
-    label: 'web process RSS after export 20',
-    unit: 'MB',
-    read: (run) => run.memory.lastExport.rssMb,
-    goal: 'no growth (≤ +10 % of export 1)',
-    withinGoal: (value, all) => value <= all.rssFirstExportMb * 1.1,
-  },
-  {
     key: 'rssClosedMb',
     label: 'web process RSS after closing all',
     unit: 'MB',
@@ -66,6 +53,21 @@ const rows = [
     read: (run) => run.memory.closed.pssMb,
     goal: '≤ +10 % of before',
     withinGoal: (value, all) => value <= all.pssBeforeMb * 1.1,
+  },
+  {
+    key: 'rssFirstExportMb',
+    label: 'web process RSS after export 1',
+    unit: 'MB',
+    read: (run) => run.memory.firstExport.rssMb,
+    goal: null,
+  },
+  {
+    key: 'rssLastExportMb',
+    label: 'web process RSS after export 20',
+    unit: 'MB',
+    read: (run) => run.memory.lastExport.rssMb,
+    goal: 'no growth (≤ +10 % of export 1)',
+    withinGoal: (value, all) => value <= all.rssFirstExportMb * 1.1,
   },
   { key: 'pngMs', label: 'PNG export, click → saved', unit: 'ms', read: (run) => medianOfKind(run.exports, 'png', 'savedMs'), goal: '≤ 1000 ms', withinGoal: (value) => value <= 1000 },
   {
@@ -97,11 +99,12 @@ export function summarize(runs) {
     median: medians[row.key],
     runs: runs.map(row.read),
     goal: row.goal,
-    met: row.withinGoal ? row.withinGoal(medians[row.key], medians) : null,
+    met: row.withinGoal && medians[row.key] !== null ? row.withinGoal(medians[row.key], medians) : null,
   }))
 }
 
 function figureText(value, unit) {
+  if (value === null) return '—'
   return `${value.toFixed(0)}${unit ? ` ${unit}` : ''}`
 }
 
@@ -109,7 +112,7 @@ export function tableText(summary) {
   const lines = summary.map((row) => [
     row.label,
     figureText(row.median, row.unit),
-    `(${row.runs.map((value) => value.toFixed(0)).join(', ')})`,
+    `(${row.runs.map((value) => (value === null ? '—' : value.toFixed(0))).join(', ')})`,
     row.goal ?? '',
     row.met === null ? '' : row.met ? 'met' : 'NOT MET',
   ])

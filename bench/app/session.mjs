@@ -1,8 +1,9 @@
 // One run of the app benchmark: a fresh window opens the trace set through the Open dialog, the
-// user clicks three files, exports the report twenty times and closes every file. Every step is
+// user clicks three files and closes every file, then opens the largest trace again and exports
+// its report twenty times. Every step is
 // driven as a user would (clicks through WebDriver, dialogs answered through the harness) and
 // measured from the page's DOM, the files written and /proc.
-import { existsSync, statSync } from 'node:fs'
+import { existsSync, rmSync, statSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as sleep } from 'node:timers/promises'
 import { answerNextOpenDialog, answerNextSaveDialog, startApp, tempDir } from '../../e2e/harness.mjs'
@@ -32,6 +33,8 @@ const closeTimeoutMs = 60_000
 const openTailMs = 1_000
 // A chart counts as drawn once it has painted after the click and then stayed still this long.
 const chartQuietMs = 500
+// A click after which the chart paints nothing for this long was on the file it already showed.
+const chartIdleMs = 10_000
 // A saved file counts as complete once its size has stayed the same this long.
 const fileQuietMs = 300
 // Memory is read after the page has had this long to settle (and collect garbage).
@@ -76,11 +79,11 @@ function fileNameLocator(path) {
   return { xpath: `//*[contains(concat(" ", normalize-space(@class), " "), " file-list ")]//*[normalize-space(text())="${name}"]` }
 }
 
-// Click a file in the list → its chart painted.
+// Click a file in the list → its chart painted; null when the chart did not paint again.
 async function clickToChart(driver, path) {
   await watchChart(driver)
   await clickElement(driver, fileNameLocator(path))
-  const drawnMs = await waitFor('the chart being drawn', chartTimeoutMs, () => settledChartPaint(driver, chartQuietMs))
+  const { drawnMs } = await waitFor('the chart being drawn', chartTimeoutMs, () => settledChartPaint(driver, chartQuietMs, chartIdleMs))
   await stopWatchingChart(driver)
   return drawnMs
 }
@@ -139,7 +142,30 @@ async function closeAll(driver) {
   if (left !== 0) throw new Error(`${left} files still listed after closing them all`)
 }
 
-// One whole run; resolves to its figures.
+// Opens one file alone and shows it, as the file the exports report on.
+async function openOne(driver, path) {
+  await answerNextOpenDialog(driver, [path])
+  await clickElement(driver, { xpath: '//button[normalize-space()="Open"]' })
+  await waitFor('listing the file', openTimeoutMs, async () => (await listedCount(driver)) === 1)
+  await clickToChart(driver, path)
+}
+
+async function exportRepeatedly(driver, display, outputFolder, log) {
+  const exports = []
+  const memory = []
+  for (let index = 0; index < exportCount; index++) {
+    const kind = index % 2 === 0 ? 'png' : 'pdf'
+    const exported = await exportReport(driver, kind, join(outputFolder, `report-${index + 1}.${kind}`))
+    exports.push(exported)
+    log(`export ${index + 1} (${kind}): ${exported.savedMs} ms, longest frame gap ${exported.longestFrameGapMs.toFixed(0)} ms`)
+    if (index === 0 || index === exportCount - 1) memory.push(await settledMemory(display))
+  }
+  return { exports, firstExport: memory[0], lastExport: memory[1] }
+}
+
+// One whole run; resolves to its figures. The exports run after every file has been closed, on
+// the largest trace opened again alone, so that what they leave behind shows in their own figures
+// and not in the memory after closing.
 export async function runSession(traceSet, log) {
   const app = await startApp()
   const { driver, display } = app
@@ -157,36 +183,19 @@ export async function runSession(traceSet, log) {
     const chart = {}
     for (const [name, index] of [['first', firstTraceIndex], ['another', anotherTraceIndex], ['largest', largestTraceIndex]]) {
       chart[name] = await clickToChart(driver, traceSet.paths[index])
-      log(`click → chart (${name}): ${chart[name].toFixed(0)} ms`)
-    }
-
-    const exports = []
-    const memoryExports = []
-    for (let index = 0; index < exportCount; index++) {
-      const kind = index % 2 === 0 ? 'png' : 'pdf'
-      const exported = await exportReport(driver, kind, join(outputFolder, `report-${index + 1}.${kind}`))
-      exports.push(exported)
-      log(`export ${index + 1} (${kind}): ${exported.savedMs} ms, longest frame gap ${exported.longestFrameGapMs.toFixed(0)} ms`)
-      if (index === 0 || index === exportCount - 1) memoryExports.push(await settledMemory(display))
+      log(`click → chart (${name}): ${chart[name] === null ? `no repaint within ${chartIdleMs / 1000} s (the file was shown already?)` : `${chart[name].toFixed(0)} ms`}`)
     }
 
     await closeAll(driver)
     const memoryClosed = await settledMemory(display)
     log(`memory after closing every file: RSS ${memoryClosed.rssMb.toFixed(0)} MB`)
 
-    return {
-      open,
-      chart,
-      exports,
-      memory: {
-        before: memoryBefore,
-        open: memoryOpen,
-        closed: memoryClosed,
-        firstExport: memoryExports[0],
-        lastExport: memoryExports[1],
-      },
-    }
+    await openOne(driver, traceSet.paths[largestTraceIndex])
+    const { exports, firstExport, lastExport } = await exportRepeatedly(driver, display, outputFolder, log)
+
+    return { open, chart, exports, memory: { before: memoryBefore, open: memoryOpen, closed: memoryClosed, firstExport, lastExport } }
   } finally {
     await app.quit()
+    rmSync(outputFolder, { recursive: true, force: true })
   }
 }
