@@ -8,7 +8,9 @@
 // Files listed: the count the list itself reports in `aria-rowcount` on an element inside
 // `.file-list` (less its header rows: rows in a `thead`, or rows holding a `columnheader`), which
 // a virtualized list keeps while it renders only the rows in view; a list without it is counted
-// by its rows in the DOM (`td.file-cell`, one per file, as the end-to-end tests find them).
+// by its rows in the DOM (`td.file-cell`, one per file, as the end-to-end tests find them). A
+// list that draws only the rows in view without reporting its count is counted, as a user would,
+// by scrolling the page through it once it has stopped changing (see countByScrolling).
 
 const installScript = `
 if (window.__bench) return
@@ -19,6 +21,7 @@ const bench = {
   frames: null,
   listedTarget: null,
   listedAt: null,
+  listChanged: null,
 }
 window.__bench = bench
 
@@ -28,6 +31,37 @@ bench.listedCount = () => {
   const headerRows = counted.querySelectorAll('thead tr, [role=row]:not(tr)')
   const headers = [...headerRows].filter((row) => row.closest('thead') || row.querySelector('[role=columnheader]')).length
   return Number(counted.getAttribute('aria-rowcount')) - headers
+}
+
+// A list that may draw only the rows in view: it reports no count, and its last drawn row lies
+// below the view but less than a screen below it (a list that draws every row ends within the
+// view while it is short and runs far below it once it is long).
+bench.mayDrawOnlyRowsInView = () => {
+  if (document.querySelector('.file-list [aria-rowcount]')) return false
+  const cells = document.querySelectorAll('td.file-cell')
+  if (cells.length === 0) return false
+  const lastTop = cells[cells.length - 1].getBoundingClientRect().top
+  return lastTop > window.innerHeight && lastTop < 2 * window.innerHeight
+}
+
+// The files a user finds by scrolling the page through the whole list, for a list that draws
+// only the rows in view and does not report its count; the page's scroll position is restored.
+bench.countByScrolling = async () => {
+  const start = window.scrollY
+  const seen = new Set()
+  const nextFrames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+  // Instant: the page's style may ask for smooth scrolling, which moves only over later frames.
+  const scrollTo = (top) => window.scrollTo({ top, behavior: 'instant' })
+  scrollTo(0)
+  for (;;) {
+    await nextFrames()
+    for (const cell of document.querySelectorAll('td.file-cell')) seen.add(cell.textContent)
+    const before = window.scrollY
+    scrollTo(before + window.innerHeight / 2)
+    if (window.scrollY === before) break
+  }
+  scrollTo(start)
+  return seen.size
 }
 
 window.addEventListener('click', () => {
@@ -61,11 +95,28 @@ bench.watchChart = () => {
 }
 bench.stopWatchingChart = () => chartChanges.disconnect()
 
+// The latest change to the file list's DOM, watched while frames are logged for a listing: a
+// list that draws only the rows in view still changes (a spacer's height, a progress text) as
+// files arrive out of view.
+const listChanges = new MutationObserver((records) => {
+  for (const record of records) {
+    const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement
+    if (target && target.closest('.file-list')) {
+      bench.listChanged = performance.now()
+      return
+    }
+  }
+})
+
 bench.startFrames = (listedTarget) => {
   const frames = []
   bench.frames = frames
   bench.listedTarget = listedTarget
   bench.listedAt = null
+  bench.listChanged = null
+  if (listedTarget !== null) {
+    listChanges.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true })
+  }
   const step = (time) => {
     if (bench.frames !== frames) return
     frames.push(time)
@@ -80,6 +131,7 @@ bench.startFrames = (listedTarget) => {
 bench.stopFrames = (from, to, countUntil) => {
   const frames = bench.frames ?? []
   bench.frames = null
+  listChanges.disconnect()
   const inside = frames.filter((time) => time > from && time < to)
   const marks = [from, ...inside, to]
   let longestGap = 0
@@ -114,6 +166,20 @@ export async function lastClick(driver) {
 
 export async function listedCount(driver) {
   return driver.executeScript('return window.__bench.listedCount()')
+}
+
+// For a list that may draw only the rows in view, once it has not changed for `quietMs`: counts
+// its files by scrolling through it; { count, listChanged } with the page time of the list's last
+// change before the scrolling. null for other lists, or while the list still changes.
+export async function countByScrolling(driver, quietMs) {
+  return driver.executeAsyncScript(
+    `const [quietMs, done] = arguments
+     const bench = window.__bench
+     const listChanged = bench.listChanged
+     if (!bench.mayDrawOnlyRowsInView() || listChanged === null || performance.now() - listChanged < quietMs) return done(null)
+     bench.countByScrolling().then((count) => done({ count, listChanged }))`,
+    quietMs,
+  )
 }
 
 // The page time of the first frame showing every file, or null while not yet.

@@ -8,6 +8,7 @@ import { join } from 'node:path'
 import { setTimeout as sleep } from 'node:timers/promises'
 import { answerNextOpenDialog, answerNextSaveDialog, startApp, tempDir } from '../../e2e/harness.mjs'
 import {
+  countByScrolling,
   installPageProbe,
   lastClick,
   listedAt,
@@ -31,6 +32,8 @@ const closeTimeoutMs = 60_000
 // Frames are still logged this long after the last file is listed: work that trails the rows
 // (the traces' data arriving) can freeze the page too.
 const openTailMs = 1_000
+// A list that draws only the rows in view is counted by scrolling once it has been still this long.
+const listQuietMs = 1_000
 // A chart counts as drawn once it has painted after the click and then stayed still this long.
 const chartQuietMs = 500
 // A click after which the chart paints nothing for this long was on the file it already showed.
@@ -61,12 +64,22 @@ async function clickElement(driver, locator) {
   await element.click()
 }
 
+// The page time at which every file was listed, or null while not yet. A list that draws only
+// the rows in view, with no count of its own, is counted by scrolling through it once it has
+// stopped changing; every file was then listed at its last change.
+async function listedAtOrByScrolling(driver, target) {
+  const at = await listedAt(driver)
+  if (at !== null) return at
+  const scrolled = await countByScrolling(driver, listQuietMs)
+  return scrolled !== null && scrolled.count >= target ? scrolled.listChanged : null
+}
+
 // Click Open with the dialog answered by every path → the first frame showing every file.
 async function openAll(driver, paths) {
   await answerNextOpenDialog(driver, paths)
   await startFrames(driver, paths.length)
   await clickElement(driver, { xpath: '//button[normalize-space()="Open"]' })
-  const listed = await waitFor('listing every file', openTimeoutMs, () => listedAt(driver))
+  const listed = await waitFor('listing every file', openTimeoutMs, () => listedAtOrByScrolling(driver, paths.length))
   const click = await lastClick(driver)
   await waitFor('the frames after the listing', openTimeoutMs, async () => (await pageNow(driver)) >= listed + openTailMs)
   const frames = await stopFrames(driver, click.at, null, listed)
