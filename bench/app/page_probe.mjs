@@ -79,33 +79,34 @@ for (const name of drawing) {
     return original.apply(this, args)
   }
 }
-// Watched only around a chart click, so that it costs nothing while files open.
-const chartChanges = new MutationObserver((records) => {
-  for (const record of records) {
-    const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement
-    if (target && target.closest(chartSelector)) {
-      bench.chartPaint = performance.now()
-      return
+// Notes the time of any change to the DOM inside the selector, while it observes.
+function changeWatcher(selector, noteChange) {
+  return new MutationObserver((records) => {
+    for (const record of records) {
+      const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement
+      if (target && target.closest(selector)) {
+        noteChange(performance.now())
+        return
+      }
     }
-  }
+  })
+}
+const everyChange = { subtree: true, childList: true, attributes: true, characterData: true }
+
+// Watched only around a chart click, so that it costs nothing while files open.
+const chartChanges = changeWatcher(chartSelector, (time) => {
+  bench.chartPaint = time
 })
 bench.watchChart = () => {
   bench.chartPaint = null
-  chartChanges.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true })
+  chartChanges.observe(document.documentElement, everyChange)
 }
 bench.stopWatchingChart = () => chartChanges.disconnect()
 
-// The latest change to the file list's DOM, watched while frames are logged for a listing: a
-// list that draws only the rows in view still changes (a spacer's height, a progress text) as
-// files arrive out of view.
-const listChanges = new MutationObserver((records) => {
-  for (const record of records) {
-    const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement
-    if (target && target.closest('.file-list')) {
-      bench.listChanged = performance.now()
-      return
-    }
-  }
+// Watched while frames are logged for a listing: a list that draws only the rows in view still
+// changes (a spacer's height, a progress text) as files arrive out of view.
+const listChanges = changeWatcher('.file-list', (time) => {
+  bench.listChanged = time
 })
 
 bench.startFrames = (listedTarget) => {
@@ -115,7 +116,7 @@ bench.startFrames = (listedTarget) => {
   bench.listedAt = null
   bench.listChanged = null
   if (listedTarget !== null) {
-    listChanges.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true })
+    listChanges.observe(document.documentElement, everyChange)
   }
   const step = (time) => {
     if (bench.frames !== frames) return
