@@ -47,7 +47,7 @@ function rowWithName(driver, name) {
 
 async function thresholdFields(driver) {
   return driver.executeScript(
-    'return [...document.querySelectorAll(".settings-card input[type=number]")].map((input) => input.value)',
+    'return [...document.querySelectorAll(".settings-card .trace-thresholds input[type=number]")].map((input) => input.value)',
   )
 }
 
@@ -129,7 +129,7 @@ describe('workspace', () => {
     await driver.wait(until.elementLocated(By.css('.settings-card')), waitMs)
     assert.deepEqual(await thresholdFields(driver), ['0.05', '-65', '3'])
 
-    const [loss, reflectance] = await driver.findElements(By.css('.settings-card input[type=number]'))
+    const [loss, reflectance] = await driver.findElements(By.css('.settings-card .trace-thresholds input[type=number]'))
     await loss.clear()
     await loss.sendKeys('5')
     await reflectance.clear()
