@@ -231,6 +231,8 @@ describe('a long list', () => {
     const drawn = Math.ceil(viewHeight / rowHeight) + 4
     expect(rowNames(wrapper)).toEqual(paths.slice(0, drawn).map((path) => path.slice(3)))
     expect(gapHeights(wrapper)).toEqual([(300 - drawn) * rowHeight])
+    // The whole count stays known although most rows are not drawn: the header and 300 files.
+    expect(wrapper.get('table.file-table').attributes('aria-rowcount')).toBe('301')
     wrapper.unmount()
   })
 
