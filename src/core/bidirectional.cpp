@@ -166,26 +166,37 @@ AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b
   return row;
 }
 
-// The level of a graph at `x` metres: clamped at its ends, linear between
-// samples.
-std::optional<double> level_at(const OtdrDataSummary& summary, double x) {
-  const auto& graph = summary.graph;
-  if (graph.empty()) return std::nullopt;
-  if (x <= graph.front()[0]) return graph.front()[1];
-  if (x >= graph.back()[0]) return graph.back()[1];
-  const auto hi = std::upper_bound(graph.begin(), graph.end(), x,
-                                   [](double at, const std::array<double, 2>& point) { return at < point[0]; });
-  const auto lo = hi - 1;
-  if ((*hi)[0] == (*lo)[0]) return (*lo)[1];
-  return (*lo)[1] + (x - (*lo)[0]) / ((*hi)[0] - (*lo)[0]) * ((*hi)[1] - (*lo)[1]);
-}
+// How much of a section's length at each end is left out of its attenuation:
+// the dead zone after an event and the event's own step lie there, and a
+// launch read inside its dead zone would show a rise, not a loss.
+constexpr double kSectionEndMargin = 0.1;
 
-// dB per km of the drop in level from `near_m` to `far_m` on one trace.
+// dB per km of the fall in level from `near_m` to `far_m` on one trace: the
+// negated slope of the least-squares line through the samples of the section's
+// middle, without its ends. Absent with fewer than two samples there.
 std::optional<double> attenuation(const OtdrDataSummary& summary, double near_m, double far_m) {
-  const std::optional<double> near_level = level_at(summary, near_m);
-  const std::optional<double> far_level = level_at(summary, far_m);
-  if (!near_level || !far_level || far_m <= near_m) return std::nullopt;
-  return (*near_level - *far_level) / ((far_m - near_m) / 1000.0);
+  if (far_m <= near_m) return std::nullopt;
+  const double margin = (far_m - near_m) * kSectionEndMargin;
+  const double from = near_m + margin;
+  const double to = far_m - margin;
+  double count = 0;
+  double sum_x = 0;
+  double sum_y = 0;
+  double sum_xx = 0;
+  double sum_xy = 0;
+  for (const auto& [x, level] : summary.graph) {
+    if (x < from || x > to) continue;
+    // Kilometres from the section's start keep the sums small and well conditioned.
+    const double km = (x - near_m) / 1000.0;
+    count += 1;
+    sum_x += km;
+    sum_y += level;
+    sum_xx += km * km;
+    sum_xy += km * level;
+  }
+  const double spread = count * sum_xx - sum_x * sum_x;
+  if (count < 2 || spread <= 0) return std::nullopt;
+  return -(count * sum_xy - sum_x * sum_y) / spread;
 }
 
 std::vector<Section> sections(const std::vector<AlignedEvent>& rows, const DirectionalTrace& a,

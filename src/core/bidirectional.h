@@ -107,8 +107,10 @@ struct BidirectionalResult {
 // event (code's second character "E") is not a loss within the link and is not
 // judged. A reflectance stored as "not measured" counts as absent.
 //
-// Section attenuation: the drop in level between the section's ends, read
-// from each trace's graph (B's at the mirrored positions), per kilometre.
+// Section attenuation: the fall in level per kilometre along the section, read
+// from each trace's graph (B's at the mirrored positions) as the slope of the
+// least-squares line through the samples of the section's middle 80 %: the
+// dead zones after its events stay out.
 Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, const DirectionalTrace& b,
                                                   std::optional<double> tolerance_m,
                                                   const AcceptanceLimits& limits);

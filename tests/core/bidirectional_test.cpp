@@ -236,6 +236,25 @@ TEST(Bidirectional, LinkFiguresFromBothDirections) {
   EXPECT_NEAR(*link.sections[0].attenuation_average_db_per_km, 0.25, 0.001);
 }
 
+// A trace read inside the launch's dead zone rises there before the fibre's
+// slope begins; the section's attenuation is the slope, not that rise.
+TEST(Bidirectional, SectionAttenuationLeavesTheDeadZonesOut) {
+  TraceFile file_a = trace_file({{kLaunch, {10000, 0}}});
+  file_a.data_spacing = {4896718};  // samples 10 m apart
+  std::vector<std::uint16_t> samples;
+  for (std::uint16_t i = 0; i <= 1002; ++i) samples.push_back(static_cast<std::uint16_t>(45535 + 2 * i));
+  // Over the first 300 m the level climbs from 0 dB up to the line.
+  for (int i = 0; i < 30; ++i) samples[i] = static_cast<std::uint16_t>(65535 - (20000 - 2 * i) * i / 30);
+  file_a.groups = {{1000, samples}};
+  const Opened a = opened("a.sor", file_a);
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {10000, 0}}}));
+
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  ASSERT_EQ(result->link.sections.size(), 1u);
+  EXPECT_NEAR(*result->link.sections[0].attenuation_a_to_b_db_per_km, 0.2, 0.001);
+}
+
 TEST(Bidirectional, SectionsWithoutLevelsAreAbsent) {
   TraceFile file_a = trace_file({{kLaunch, {10000, 0}}});
   file_a.groups = {{1000, {}}};
