@@ -28,3 +28,14 @@ export function openDialog(options: OpenDialogOptions): Promise<OpenDialogResult
 export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
   return post<string | null>('dialog', { kind: 'save', ...options })
 }
+
+/** A chosen folder and the trace files inside it, in name order (none when it holds no trace). */
+export interface FolderChoice {
+  folder: string
+  paths: string[]
+}
+
+/** Shows the folder chooser; null when cancelled. */
+export function openFolderDialog(): Promise<FolderChoice | null> {
+  return post<FolderChoice | null>('dialog', { kind: 'folder' })
+}

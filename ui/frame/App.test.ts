@@ -1,4 +1,5 @@
 import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import App from './App.vue'
 import { contactAddress } from '../buildInfo'
@@ -6,7 +7,7 @@ import { contactAddress } from '../buildInfo'
 const writeText = vi.fn<(text: string) => Promise<void>>()
 
 function mountApp() {
-  return mount(App, { global: { stubs: { RouterView: true } } })
+  return mount(App, { global: { plugins: [createPinia()], stubs: { RouterView: true } } })
 }
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
 import { computed, markRaw, ref } from 'vue'
-import { errorText, invoke } from '../bridge'
+import { errorText, invoke, type FolderChoice } from '../bridge'
 import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
 import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
@@ -10,6 +10,7 @@ import {
   defaultViewSettings,
   type ViewSettings,
 } from '../rules/settings'
+import { baseName } from '../rules/text'
 import type { Annotations, Cursor, DistanceUnit, Marker, SORFile, TraceSamples } from '../rules/types'
 import { createOpenQueue, type OpenProgress } from './openQueue'
 
@@ -26,6 +27,11 @@ export const FILES_IN_FLIGHT = 4
 
 /** The stored annotations of a file as `load_annotations` answers them. */
 type LoadedAnnotations = Partial<Annotations> | null
+
+// A folder's own name, also when given with a trailing slash; the root keeps its slash.
+function folderName(folder: string): string {
+  return baseName(folder.replace(/\/+$/, '')) || folder
+}
 
 /**
  * The page's single store: open files with their records, traces and annotations,
@@ -55,6 +61,7 @@ export const useFilesStore = defineStore('files', () => {
   const duplicates = ref(new Map<string, string>())
   const loadErrors = ref(new Map<string, string>())
   const openProgress = ref<OpenProgress | null>(null)
+  const emptyFolderNotice = ref<string | null>(null)
 
   // Each open (and each close) gives the path a new generation; a result from an older
   // generation belongs to a file that has since been closed or reopened and is dropped,
@@ -65,6 +72,11 @@ export const useFilesStore = defineStore('files', () => {
   // when it fails: writing would replace what the user saved before with only what was added
   // since, so their changes stay in memory. A successful load replaces them with the sidecar's.
   const unreadSidecars = new Set<string>()
+  // Files asked for whose reading has not finished yet.
+  const reading = new Set<string>()
+  // Files handed in from outside while no file was current, in the order handed: the first to
+  // get its record becomes current once every one before it has got its own or failed.
+  let handedInWaiting: string[] = []
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
   const currentSummaryData = computed(() =>
@@ -101,7 +113,7 @@ export const useFilesStore = defineStore('files', () => {
     if (!loadErrors.value.has(path)) loadErrors.value.set(path, `${command}: ${errorText(error)}`)
   }
 
-  const queue = createOpenQueue(FILES_IN_FLIGHT, readFile, (progress) => {
+  const queue = createOpenQueue(FILES_IN_FLIGHT, readThenSettle, (progress) => {
     openProgress.value = progress
   })
 
@@ -110,7 +122,61 @@ export const useFilesStore = defineStore('files', () => {
     generations.set(path, generation)
     loadErrors.value.delete(path)
     unreadSidecars.add(path)
+    reading.add(path)
     queue.add(path, () => generations.get(path) === generation)
+  }
+
+  /**
+   * Opens files handed in from outside the page (command line, file manager, a drop), in their
+   * order. When no file is current, the first of them becomes current as soon as its record is
+   * here, so its chart shows at once and never as an empty view of a file still loading; if it
+   * fails to open, the next one takes its place.
+   */
+  function openHandedFiles(paths: string[]) {
+    if (currentFile.value === null) handedInWaiting.push(...paths)
+    for (const path of paths) openFile(path)
+    selectHandedInFile()
+  }
+
+  function selectHandedInFile() {
+    if (currentFile.value !== null) {
+      handedInWaiting = []
+      return
+    }
+    for (const [index, path] of handedInWaiting.entries()) {
+      if (files.value.has(path)) {
+        handedInWaiting = []
+        currentFile.value = path
+        return
+      }
+      if (reading.has(path)) {
+        handedInWaiting = handedInWaiting.slice(index)
+        return
+      }
+    }
+    handedInWaiting = []
+  }
+
+  /** Opens the traces of a chosen folder; one without any leaves a notice saying so. */
+  function openFolder(choice: FolderChoice) {
+    emptyFolderNotice.value = choice.paths.length === 0 ? `No SOR files in ${folderName(choice.folder)}` : null
+    for (const path of choice.paths) openFile(path)
+  }
+
+  function dismissEmptyFolderNotice() {
+    emptyFolderNotice.value = null
+  }
+
+  async function readThenSettle(path: string): Promise<void> {
+    const generation = generations.get(path)
+    try {
+      await readFile(path)
+    } finally {
+      if (generations.get(path) === generation) {
+        reading.delete(path)
+        selectHandedInFile()
+      }
+    }
   }
 
   // A file's turn: it is opened first, and its record and trace, which exist only for an opened
@@ -136,6 +202,7 @@ export const useFilesStore = defineStore('files', () => {
         whileCurrent(path, (record: SORFile) => {
           // Records and traces are never changed in place: raw keeps large traces cheap.
           files.value.set(path, markRaw(record))
+          selectHandedInFile()
         }),
         whileCurrent(path, (error: unknown) => {
           keepFirstLoadError(path, 'get_sorfile', error)
@@ -163,6 +230,7 @@ export const useFilesStore = defineStore('files', () => {
     generations.delete(path)
     queue.drop(path)
     unreadSidecars.delete(path)
+    reading.delete(path)
     for (const collection of [
       openFiles,
       files,
@@ -182,6 +250,7 @@ export const useFilesStore = defineStore('files', () => {
       if (original === path) duplicates.value.delete(duplicate)
     }
     if (currentFile.value === path) currentFile.value = null
+    selectHandedInFile()
   }
 
   function setCurrentFile(path: string) {
@@ -325,6 +394,7 @@ export const useFilesStore = defineStore('files', () => {
     duplicates,
     loadErrors,
     openProgress,
+    emptyFolderNotice,
     currentData,
     currentSummaryData,
     currentMarkers,
@@ -333,6 +403,9 @@ export const useFilesStore = defineStore('files', () => {
     isComparing,
     viewSettings,
     openFile,
+    openHandedFiles,
+    openFolder,
+    dismissEmptyFolderNotice,
     closeFile,
     setCurrentFile,
     dismissLoadError,

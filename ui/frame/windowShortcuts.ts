@@ -1,0 +1,52 @@
+import type { FilesStore } from '../store/files'
+import { chooseFilesToOpen, chooseFolderToOpen } from './fileDialog'
+import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from './shortcuts'
+
+// Runs a shortcut against the store; false when it had nothing to act on, so that the key keeps
+// its usual meaning (↓ with no file listed still scrolls the page).
+function runShortcut(shortcut: Shortcut, files: FilesStore): boolean {
+  const listed = [...files.files.keys()]
+  switch (shortcut) {
+    case 'openFiles':
+      void chooseFilesToOpen(files)
+      return true
+    case 'openFolder':
+      void chooseFolderToOpen(files)
+      return true
+    case 'previousFile':
+    case 'nextFile': {
+      const target = steppedPath(listed, files.currentFile, shortcut === 'nextFile' ? 1 : -1)
+      if (target === null) return false
+      files.setCurrentFile(target)
+      return true
+    }
+    case 'closeFile': {
+      const closing = files.currentFile
+      if (closing === null) return false
+      // The neighbour takes the closed file's place, so Delete pressed again closes the next.
+      const next = pathAfterClosing(listed, closing)
+      files.closeFile(closing)
+      if (next !== null) files.setCurrentFile(next)
+      return true
+    }
+  }
+}
+
+/** Binds the window's keys to the store; returns the unbinding. */
+export function bindShortcuts(files: FilesStore): () => void {
+  function onKeyDown(event: KeyboardEvent) {
+    if (event.defaultPrevented) return
+    const shortcut = shortcutFor({
+      key: event.key,
+      ctrlKey: event.ctrlKey,
+      shiftKey: event.shiftKey,
+      altKey: event.altKey,
+      metaKey: event.metaKey,
+      repeat: event.repeat,
+      inTextEntry: isTextEntry(event.target),
+    })
+    if (shortcut !== null && runShortcut(shortcut, files)) event.preventDefault()
+  }
+  window.addEventListener('keydown', onKeyDown)
+  return () => window.removeEventListener('keydown', onKeyDown)
+}
