@@ -126,24 +126,26 @@ async function drawAll(
   const aborted = new Promise<never>((_, reject) => {
     stop = reject
   })
+  aborted.catch(() => {})
   const onAbort = () => stop(cancelled())
   signal.addEventListener('abort', onAbort)
-  // Whatever the sink is doing, an abort ends the wait for it at once.
-  const step = <T>(work: Promise<T>): Promise<T> => {
+  // Nothing more is gathered once aborted, and whatever the sink is doing, an abort ends the
+  // wait for it at once.
+  const step = <T>(work: () => Promise<T>): Promise<T> => {
     if (signal.aborted) return Promise.reject(cancelled())
-    return Promise.race([work, aborted])
+    return Promise.race([work(), aborted])
   }
   try {
     const files = useFilesStore()
     const date = outputTimeText(DateTime.now())
     const byline = `by Quillon · v${appVersion} · printed ${date}`
     progress(0, entries.length)
-    await step(sink.draw(coverPage({ settings: files.viewSettings, byline, date, entries })))
+    await step(() => sink.draw(coverPage({ settings: files.viewSettings, byline, date, entries })))
     for (const [index, entry] of entries.entries()) {
-      await step(sink.draw(entryPage(files, byline, entry)))
+      await step(() => sink.draw(entryPage(files, byline, entry)))
       progress(index + 1, entries.length)
     }
-    const pdf = await step(sink.finish())
+    const pdf = await step(() => sink.finish())
     return new Blob([pdf], { type: 'application/pdf' })
   } finally {
     signal.removeEventListener('abort', onAbort)
