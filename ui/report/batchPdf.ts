@@ -1,0 +1,184 @@
+// The batch report as one PDF: a cover with the summary of every entry, then one report page per
+// trace or pair, drawn in a worker so that the window stays responsive. Each page's content is
+// gathered from the stores just before it is drawn and handed over, so the page holds one
+// page's polylines at a time; the next is gathered once the worker has drawn the last. Without a
+// worker the pages are drawn on the page itself, with a pause between pages for the window.
+import { DateTime } from 'luxon'
+import { appVersion } from '../buildInfo'
+import type { TableEntry } from '../rules/traceTable'
+import { useFilesStore, type FilesStore } from '../store/files'
+import type { PageContent } from './batchPageModel'
+import { createBatchDocument } from './batchPdfDocument'
+import type { BatchPdfReply, BatchPdfRequest } from './batchPdfMessages'
+import { coverPage } from './coverPage'
+import { outputTimeText } from './reportFields'
+import { tracePage, type TraceData } from './tracePageContent'
+
+/** Where pages go to be drawn: the worker, or the page itself. */
+interface PageSink {
+  /** Resolves once the page has been drawn. */
+  draw(page: PageContent): Promise<void>
+  finish(): Promise<ArrayBuffer>
+  close(): void
+}
+
+function cancelled(): DOMException {
+  return new DOMException('The batch report was cancelled.', 'AbortError')
+}
+
+// The polylines' bytes move to the worker rather than being copied.
+function pageBuffers(page: PageContent): ArrayBuffer[] {
+  return page.sections.flatMap((section) =>
+    section.kind === 'chart' ? section.lines.map((line) => line.points.buffer as ArrayBuffer) : [],
+  )
+}
+
+function workerSink(): PageSink {
+  const worker = new Worker(new URL('./batchPdfWorker.ts', import.meta.url), { type: 'module' })
+  let broken: string | null = null
+  let waiting: { resolve: (reply: BatchPdfReply) => void; reject: (error: Error) => void } | null = null
+  const settle = (reply: BatchPdfReply | null, failure: string | null) => {
+    const current = waiting
+    waiting = null
+    if (failure != null) {
+      broken ??= failure
+      current?.reject(new Error(failure))
+    } else if (reply != null) {
+      current?.resolve(reply)
+    }
+  }
+  worker.addEventListener('message', (event: MessageEvent<BatchPdfReply>) => {
+    const reply = event.data
+    if (reply.kind === 'failure') settle(null, reply.failure)
+    else settle(reply, null)
+  })
+  worker.addEventListener('messageerror', () => settle(null, 'the batch PDF worker sent a reply that could not be read'))
+  worker.addEventListener('error', (event) => settle(null, event.message || 'the batch PDF worker could not be loaded'))
+
+  function ask(request: BatchPdfRequest, transfer: Transferable[]): Promise<BatchPdfReply> {
+    return new Promise((resolve, reject) => {
+      if (broken != null) {
+        reject(new Error(broken))
+        return
+      }
+      waiting = { resolve, reject }
+      worker.postMessage(request, transfer)
+    })
+  }
+
+  return {
+    async draw(page) {
+      await ask({ kind: 'page', page }, pageBuffers(page))
+    },
+    async finish() {
+      const reply = await ask({ kind: 'finish' }, [])
+      if (reply.kind !== 'finished') throw new Error('the batch PDF worker answered the finish with a page')
+      return reply.pdf
+    },
+    close() {
+      worker.terminate()
+    },
+  }
+}
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0))
+}
+
+async function pageSink(): Promise<PageSink> {
+  const document = await createBatchDocument()
+  return {
+    async draw(page) {
+      document.addPage(page)
+      await nextTask()
+    },
+    async finish() {
+      return document.finish()
+    },
+    close() {},
+  }
+}
+
+function traceData(files: FilesStore, path: string): TraceData {
+  return { path, record: files.files.get(path) ?? null, samples: files.summaryData.get(path) ?? null }
+}
+
+function entryPage(files: FilesStore, byline: string, entry: TableEntry): PageContent {
+  const row = entry.kind === 'trace' ? entry.row : entry.a
+  return tracePage({
+    settings: files.viewSettings,
+    byline,
+    trace: traceData(files, row.path),
+    error: row.error,
+    markers: files.markers.get(row.path) ?? [],
+    cursors: files.cursors.get(row.path) ?? [],
+    pair: entry.kind === 'pair' ? { b: traceData(files, entry.b.path), analysis: entry.analysis } : null,
+  })
+}
+
+async function drawAll(
+  entries: readonly TableEntry[],
+  sink: PageSink,
+  progress: (done: number, total: number) => void,
+  signal: AbortSignal,
+): Promise<Blob> {
+  let stop: (error: DOMException) => void = () => {}
+  const aborted = new Promise<never>((_, reject) => {
+    stop = reject
+  })
+  aborted.catch(() => {})
+  const onAbort = () => stop(cancelled())
+  signal.addEventListener('abort', onAbort)
+  // Nothing more is gathered once aborted, and whatever the sink is doing, an abort ends the
+  // wait for it at once.
+  const step = <T>(work: () => Promise<T>): Promise<T> => {
+    if (signal.aborted) return Promise.reject(cancelled())
+    return Promise.race([work(), aborted])
+  }
+  try {
+    const files = useFilesStore()
+    const date = outputTimeText(DateTime.now())
+    const byline = `by Quillon · v${appVersion} · printed ${date}`
+    progress(0, entries.length)
+    await step(() => sink.draw(coverPage({ settings: files.viewSettings, byline, date, entries })))
+    for (const [index, entry] of entries.entries()) {
+      await step(() => sink.draw(entryPage(files, byline, entry)))
+      progress(index + 1, entries.length)
+    }
+    const pdf = await step(() => sink.finish())
+    return new Blob([pdf], { type: 'application/pdf' })
+  } finally {
+    signal.removeEventListener('abort', onAbort)
+    sink.close()
+  }
+}
+
+function isAbort(error: unknown): boolean {
+  return error instanceof DOMException && error.name === 'AbortError'
+}
+
+/**
+ * The batch report's PDF for the entries in the order given. Calls `progress` with the entries
+ * drawn so far; rejects with an `AbortError` DOMException as soon as `signal` aborts.
+ */
+export async function renderBatchPdf(
+  entries: TableEntry[],
+  progress: (done: number, total: number) => void,
+  signal: AbortSignal,
+): Promise<Blob> {
+  if (signal.aborted) throw cancelled()
+  let sink: PageSink
+  try {
+    sink = workerSink()
+  } catch (error) {
+    console.warn('Batch PDF worker unavailable, drawing the pages on the page:', error)
+    return drawAll(entries, await pageSink(), progress, signal)
+  }
+  try {
+    return await drawAll(entries, sink, progress, signal)
+  } catch (error) {
+    if (isAbort(error)) throw error
+    console.warn('Batch PDF worker failed, drawing the pages on the page:', error)
+    return drawAll(entries, await pageSink(), progress, signal)
+  }
+}

@@ -1,0 +1,104 @@
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { describe, expect, it } from 'vitest'
+import { viewSettings } from '../rules/recordFixtures'
+import type { PageContent, TableCell } from './batchPageModel'
+import { createBatchDocument, standardFontText } from './batchPdfDocument'
+import { eventfulRecord, eventfulSamples, pageTexts } from './batchPdfTestPages'
+import { tracePage } from './tracePageContent'
+
+function page(path: string): PageContent {
+  return tracePage({
+    settings: viewSettings(),
+    byline: 'by Quillon · v1 · printed 2026-12-15 10:00',
+    trace: { path, record: eventfulRecord(), samples: eventfulSamples },
+    error: null,
+    markers: [{ distance_m: 700, tag: 'manhole 4', note: 'splice tray', created_at: 0 }],
+    cursors: [],
+    pair: null,
+  })
+}
+
+function tablePage(rows: number): PageContent {
+  const cells = (index: number): TableCell[] => [`row ${index}`, { pass: index % 2 === 0 }]
+  return {
+    header: { title: 'Cable report', byline: 'by Quillon', file: null, details: [] },
+    sections: [
+      {
+        kind: 'table',
+        heading: 'Summary',
+        columns: [
+          { title: 'File', numeric: false, weight: 3 },
+          { title: 'Result', numeric: false, weight: 1 },
+        ],
+        rows: Array.from({ length: rows }, (_, index) => cells(index)),
+      },
+    ],
+  }
+}
+
+async function drawn(pages: PageContent[]): Promise<{ pdf: ArrayBuffer; count: number }> {
+  const document = await createBatchDocument()
+  pages.forEach((content) => document.addPage(content))
+  const count = document.pageCount
+  return { pdf: document.finish(), count }
+}
+
+describe('BatchDocument', () => {
+  it('numbers every footer and heads each trace page with its file name and event rows', async () => {
+    const { pdf, count } = await drawn([tablePage(3), page('/traces/east-07.sor'), page('/traces/west-07.sor')])
+    const texts = pageTexts(pdf)
+    expect(count).toBe(3)
+    expect(texts).toHaveLength(3)
+    texts.forEach((text, index) => expect(text).toContain(`Page ${index + 1} of 3`))
+    expect(texts[1]).toContain('east-07.sor')
+    expect(texts[1]).not.toContain('west-07.sor')
+    expect(texts[1]).toContain('Link Events')
+    // The last key event's row: number, distance, type, loss, reflectance.
+    expect(texts[1]).toMatch(/3\n2,042\.18\nEnd of fibre - non-reflective\n0\.000\n0\.00\n/)
+    expect(texts[1]).toContain('manhole 4')
+    expect(texts[2]).toContain('west-07.sor')
+  })
+
+  it('writes verdicts as words', async () => {
+    const texts = pageTexts((await drawn([tablePage(2)])).pdf)
+    expect(texts[0]).toMatch(/row 0\npass\nrow 1\nFAIL/)
+  })
+
+  it('sets a long table in smaller type before it continues it on a further page', async () => {
+    expect((await drawn([tablePage(60)])).count).toBe(1)
+    const { pdf, count } = await drawn([tablePage(200)])
+    const texts = pageTexts(pdf)
+    expect(count).toBeGreaterThan(1)
+    expect(texts).toHaveLength(count)
+    expect(texts[1]).toContain('Cable report (continued)')
+    // The column heads are repeated, and no row is lost or drawn twice.
+    expect(texts[1]).toContain('Result')
+    const rows = texts.flatMap((text) => text.split('\n').filter((line) => line.startsWith('row ')))
+    expect(rows).toEqual(Array.from({ length: 200 }, (_, index) => `row ${index}`))
+    expect(texts[count - 1]).toContain(`Page ${count} of ${count}`)
+  })
+
+  it.skipIf(spawnSync('pdftotext', ['-v']).error != null)('gives pdftotext the file name on page 2', async () => {
+    const { pdf } = await drawn([tablePage(3), page('/traces/east-07.sor')])
+    const file = path.join(mkdtempSync(path.join(tmpdir(), 'batch-pdf-')), 'batch.pdf')
+    writeFileSync(file, Buffer.from(pdf))
+    const text = spawnSync('pdftotext', ['-f', '2', '-l', '2', file, '-'], { encoding: 'utf8' }).stdout
+    expect(text).toContain('east-07.sor')
+    expect(text).toContain('Page 2 of 2')
+    expect(text).toContain('OTDR Trace Report')
+  })
+})
+
+describe('standardFontText', () => {
+  it.each([
+    { text: 'Loss A→B', expected: 'Loss A->B' },
+    { text: '— · µ é', expected: '— · µ é' },
+    { text: 'Δ Loss ≤ 0.3', expected: 'd Loss <= 0.3' },
+    { text: 'splice 接続', expected: 'splice ??' },
+  ])('$text', ({ text, expected }) => {
+    expect(standardFontText(text)).toBe(expected)
+  })
+})

@@ -1,0 +1,116 @@
+import { describe, expect, it } from 'vitest'
+import { bidirectionalReply } from '../rules/bidirectionalFixtures'
+import { viewSettings } from '../rules/recordFixtures'
+import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import type { TableSection } from './batchPageModel'
+import { coverPage, verdictCounts, verdictCountText } from './coverPage'
+
+function row(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
+  return {
+    path: `/traces/${name}`,
+    file_name: name,
+    error: null,
+    fibre_id: 'F-07',
+    cable_id: 'CABLE-1',
+    location_a: 'Hub',
+    location_b: 'Street',
+    wavelength_nm: 1550,
+    pulse_width_ns: 100,
+    fibre_length_m: 12_345.678,
+    end_to_end_loss_db: 4.5,
+    attenuation_db_per_km: 0.3646,
+    optical_return_loss_db: 32.15,
+    shown_events: 4,
+    worst_non_reflective_loss_db: 0.2,
+    worst_reflective_loss_db: 0.5,
+    worst_reflectance_db: -48.25,
+    pass: true,
+    ...changes,
+  }
+}
+
+const unreadable = row('gone.sor', {
+  error: 'Unable to retrieve SOR data for path',
+  fibre_id: null,
+  cable_id: null,
+  location_a: null,
+  location_b: null,
+  wavelength_nm: null,
+  pulse_width_ns: null,
+  fibre_length_m: null,
+  end_to_end_loss_db: null,
+  attenuation_db_per_km: null,
+  optical_return_loss_db: null,
+  shown_events: 0,
+  worst_non_reflective_loss_db: null,
+  worst_reflective_loss_db: null,
+  worst_reflectance_db: null,
+  pass: null,
+})
+
+const pair: TableEntry = {
+  kind: 'pair',
+  a: row('east.sor'),
+  b: row('west.sor', { fibre_length_m: 12_344.5, end_to_end_loss_db: 4.7, attenuation_db_per_km: 0.3807, optical_return_loss_db: null }),
+  analysis: bidirectionalReply(),
+}
+
+const entries: TableEntry[] = [
+  { kind: 'trace', row: row('a.sor') },
+  { kind: 'trace', row: row('b.sor', { pass: false }) },
+  pair,
+  { kind: 'trace', row: unreadable },
+  { kind: 'pair', a: row('c.sor'), b: row('d.sor'), analysis: null },
+]
+
+function summary(settings = viewSettings()): TableSection {
+  const table = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', entries }).sections[1]
+  if (table.kind !== 'table') throw new Error('no summary table')
+  return table
+}
+
+describe('verdict counts', () => {
+  it('count each trace and each pair once, by its own verdict', () => {
+    expect(verdictCounts(entries)).toEqual({ passed: 1, failed: 2, unjudged: 2 })
+  })
+
+  it.each([
+    { counts: { passed: 12, failed: 2, unjudged: 0 }, text: '12 passed, 2 failed' },
+    { counts: { passed: 0, failed: 0, unjudged: 3 }, text: '0 passed, 0 failed, 3 not judged' },
+  ])('read "$text"', ({ counts, text }) => {
+    expect(verdictCountText(counts)).toBe(text)
+  })
+})
+
+describe('coverPage', () => {
+  it('gives the title, the date and the verdict count above the summary', () => {
+    const page = coverPage({ settings: viewSettings(), byline: 'by Quillon', date: '2026-12-15 10:00', entries })
+    expect(page.header).toEqual({ title: 'Cable report', byline: 'by Quillon', file: null, details: [] })
+    expect(page.sections[0]).toEqual({
+      kind: 'fields',
+      heading: null,
+      rows: [[['Date', '2026-12-15 10:00'], ['Result', '1 passed, 2 failed, 2 not judged']]],
+    })
+  })
+
+  it('lists every entry, a pair with the averages of its two directions', () => {
+    const table = summary()
+    expect(table.columns.map((column) => column.title)).toEqual([
+      'File', 'Fiber ID', 'Wavelength (nm)', 'Length (m)', 'Loss (dB)', 'Atten. (dB/km)', 'ORL (dB)', 'Events', 'Result',
+    ])
+    expect(table.rows).toEqual([
+      ['a.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: true }],
+      ['b.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: false }],
+      ['east.sor + west.sor', 'F-07', '1550', '12,345.09', '4.600', '0.373', '32.15', '4', { pass: false }],
+      ['gone.sor', '—', '—', '—', '—', '—', '—', '—', { pass: null }],
+      ['c.sor + d.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '—', { pass: null }],
+    ])
+  })
+
+  it('follows the display unit for lengths and attenuations', () => {
+    const table = summary(viewSettings({ distanceUnit: 'mi', useThousandsSeparator: false }))
+    expect(table.columns[3].title).toBe('Length (mi)')
+    expect(table.columns[5].title).toBe('Atten. (dB/mi)')
+    expect(table.rows[0].slice(3, 6)).toEqual(['7.6712', '4.500', '0.587'])
+  })
+})
