@@ -5,6 +5,11 @@
 //   traceloom-cli bidir A B [--tolerance M] [--format json|csv]
 //                                the events of one fibre shot from both ends,
 //                                lined up and averaged (JSON by default)
+//   traceloom-cli table [--format csv|jsonl] PATH...
+//                                one traces-table row per SOR file (folders
+//                                walked), CSV with a header line by default;
+//                                a file that cannot be read is a row with its
+//                                error text and makes the exit status 1
 //   traceloom-cli invoke         JSON requests on standard input, one per line:
 //                                {"cmd": "<name>", "args": {...}} ("args" may be
 //                                left out or null for a call without
@@ -21,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sor/parser.h"
 #include "src/core/bidirectional.h"
@@ -29,6 +35,9 @@
 #include "src/core/commands.h"
 #include "src/core/opened_traces.h"
 #include "src/core/record_json.h"
+#include "src/core/trace_files.h"
+#include "src/core/trace_table.h"
+#include "src/core/trace_table_text.h"
 #include "src/support/exception_text.h"
 #include "src/support/json_text.h"
 
@@ -41,6 +50,8 @@ constexpr std::string_view kUsage =
     "       traceloom-cli summary FILE    print the plotted summary as JSON\n"
     "       traceloom-cli bidir A.sor B.sor [--tolerance M] [--format json|csv]\n"
     "                                     line up one fibre shot from both ends\n"
+    "       traceloom-cli table [--format csv|jsonl] PATH...\n"
+    "                                     one summary row per SOR file, folders walked\n"
     "       traceloom-cli invoke          run JSON requests from standard input, one per line:\n"
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
@@ -129,6 +140,61 @@ int print_bidirectional(const BidirOptions& options) {
   return 0;
 }
 
+struct TableOptions {
+  std::vector<std::string> paths;
+  bool jsonl = false;
+};
+
+// The options after "table", or nothing when they are not a valid use. "--"
+// ends the options, for paths that begin with "--".
+std::optional<TableOptions> table_options(std::span<char* const> args) {
+  TableOptions options;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || !arg.starts_with("--")) {
+      options.paths.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--format" && i + 1 < args.size() &&
+               (std::string_view(args[i + 1]) == "csv" || std::string_view(args[i + 1]) == "jsonl")) {
+      options.jsonl = std::string_view(args[++i]) == "jsonl";
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.paths.empty()) return std::nullopt;
+  return options;
+}
+
+// Each file is read, decoded and written out before the next is read, so an
+// archive of any size takes the memory of one trace.
+int print_table(const TableOptions& options) {
+  const traceloom::core::AcceptanceLimits limits;
+  const traceloom::core::DisplayThresholds thresholds;
+  if (!options.jsonl) std::cout << traceloom::core::kTraceTableCsvHeader;
+  bool every_file_decoded = true;
+  std::string line;
+  for (const std::string& path : traceloom::core::expand_folders(options.paths)) {
+    const traceloom::core::TraceTableRow row = traceloom::core::read_trace_table_row(path, limits, thresholds);
+    if (row.error) every_file_decoded = false;
+    line.clear();
+    if (options.jsonl) {
+      line = traceloom::to_json_text(traceloom::core::trace_table_row_json(row));
+      line += '\n';
+    } else {
+      traceloom::core::append_trace_table_csv_line(line, row);
+    }
+    std::cout << line;
+  }
+  // Rows lost to a full disk must not pass for a complete table.
+  if (!std::cout.flush()) {
+    std::cerr << "traceloom-cli: the table could not be written to standard output\n";
+    return 1;
+  }
+  return every_file_decoded ? 0 : 1;
+}
+
 std::string error_reply(std::string_view text) {
   return traceloom::to_json_text({{"error", std::string(text)}});
 }
@@ -190,6 +256,11 @@ int main(int argc, char** argv) {
   if (mode == "bidir") {
     if (const auto options = bidir_options(std::span(argv + 2, static_cast<std::size_t>(argc - 2)))) {
       return guarded([&] { return print_bidirectional(*options); });
+    }
+  }
+  if (mode == "table") {
+    if (const auto options = table_options(std::span(argv + 2, static_cast<std::size_t>(argc - 2)))) {
+      return guarded([&] { return print_table(*options); });
     }
   }
   if (mode == "invoke" && argc == 2) {

@@ -1,16 +1,13 @@
 #include "src/core/bidirectional.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <tuple>
 
 namespace traceloom::core {
 namespace {
-
-// An instrument stores this reflectance for an event it did not measure.
-constexpr std::int32_t kNotMeasured = std::numeric_limits<std::int32_t>::min();
 
 // One key event as the analysis reads it.
 struct Event {
@@ -25,19 +22,9 @@ struct TraceEvents {
   double length_m = 0;        // the last event's distance
 };
 
-// Travel time (100 ps units, one way) at a group index (× 100000) to metres.
-double distance_m(std::int32_t time, std::int32_t group_index) {
-  return time / 1e10 * (kSpeedOfLight / (group_index / 100000.0));
-}
-
-std::optional<double> measured_db(std::int32_t thousandths) {
-  if (thousandths == kNotMeasured) return std::nullopt;
-  return thousandths / 1000.0;
-}
-
 template <typename KeyEvent>
 Event read_event(const KeyEvent& event, std::int32_t group_index) {
-  return {distance_m(event.event_propogation_time, group_index), event.event_code, event.event_loss / 1000.0,
+  return {event_distance_m(event.event_propogation_time, group_index), event.event_code, event.event_loss / 1000.0,
           measured_db(event.event_reflectance)};
 }
 
@@ -86,9 +73,6 @@ std::string kind_words(const std::string& code) {
   return words;
 }
 
-bool is_reflective(const std::string& code) { return !code.empty() && (code[0] == '1' || code[0] == '2'); }
-bool is_end_of_fibre(const std::string& code) { return code.size() > 1 && code[1] == 'E'; }
-
 // Whether a trace's first event is its launch event: within the tolerance of
 // the start, and not also its last.
 bool has_launch_event(const TraceEvents& trace, double tolerance_m) {
@@ -132,19 +116,11 @@ std::optional<double> average(std::optional<double> x, std::optional<double> y) 
 }
 
 bool passes(const AlignedEvent& row, const std::string& code, const AcceptanceLimits& limits) {
-  const bool reflective = is_reflective(code);
-  if (!is_end_of_fibre(code)) {
-    const std::optional<double> loss = row.loss_average_db ? row.loss_average_db
-                                       : row.loss_a_to_b_db ? row.loss_a_to_b_db
-                                                            : row.loss_b_to_a_db;
-    const double limit = reflective ? limits.max_reflective_loss_db : limits.max_non_reflective_loss_db;
-    if (loss && *loss > limit) return false;
-  }
-  if (!reflective) return true;
-  for (const std::optional<double>& reflectance : {row.reflectance_a_to_b_db, row.reflectance_b_to_a_db}) {
-    if (reflectance && *reflectance > limits.max_reflectance_db) return false;
-  }
-  return true;
+  const std::optional<double> loss = row.loss_average_db ? row.loss_average_db
+                                     : row.loss_a_to_b_db ? row.loss_a_to_b_db
+                                                          : row.loss_b_to_a_db;
+  const std::array reflectances{row.reflectance_a_to_b_db, row.reflectance_b_to_a_db};
+  return event_passes(code, loss, reflectances, limits);
 }
 
 AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b_m, const AcceptanceLimits& limits) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sor/types.h"
+#include "src/core/key_event_rules.h"
 #include "src/core/opened_traces.h"
 #include "src/core/summary.h"
 #include "src/support/result.h"
@@ -25,13 +26,6 @@ inline constexpr const char* kDifferentWavelengths = "Traces have different nomi
 inline constexpr const char* kNoKeyEventsIn = "Trace has no key events: ";
 inline constexpr const char* kNoGroupIndexIn = "Trace has no group index: ";
 inline constexpr const char* kNoNominalWavelengthIn = "Trace has no nominal wavelength: ";
-
-// The acceptance limits, in dB. Defaults are common acceptance practice.
-struct AcceptanceLimits {
-  double max_non_reflective_loss_db = 0.30;
-  double max_reflective_loss_db = 0.75;
-  double max_reflectance_db = -35.0;
-};
 
 // Events of A and B closer than this on A's axis are the same event; when not
 // given, the larger of 10 m and 0.5 % of A's fibre length.
@@ -99,13 +93,10 @@ struct BidirectionalResult {
 // event and B's last with A's launch event, whatever their distance; the other
 // events pair nearest first within the tolerance, each at most once.
 //
-// Judging: a reflective event (code beginning "1" or "2") passes when its loss
-// is at most max_reflective_loss_db and each measured reflectance at most
-// max_reflectance_db; any other event when its loss is at most
-// max_non_reflective_loss_db. The loss judged is the average, or the one loss
-// measured when only one direction saw the event. The loss of an end-of-fibre
-// event (code's second character "E") is not a loss within the link and is not
-// judged. A reflectance stored as "not measured" counts as absent.
+// Judging: each event by event_passes (key_event_rules.h) with the average
+// loss, or the one loss measured when only one direction saw the event, and
+// the reflectances of both directions. A reflectance stored as "not measured"
+// counts as absent.
 //
 // Section attenuation: the fall in level per kilometre along the section, read
 // from each trace's graph (B's at the mirrored positions) as the slope of the

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "src/core/annotations.h"
 #include "src/core/bidirectional.h"
@@ -11,6 +12,8 @@
 #include "src/core/record_json.h"
 #include "src/core/reveal.h"
 #include "src/core/sidecar.h"
+#include "src/core/trace_table.h"
+#include "src/core/trace_table_text.h"
 #include "src/support/exception_text.h"
 #include "src/support/json_read.h"
 #include "src/support/json_text.h"
@@ -170,12 +173,78 @@ Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments&
   return to_json_text(bidirectional_json(*result));
 }
 
+// A list of paths: a sequence of strings.
+Result<std::vector<std::string>> read_paths(const json& value) {
+  if (!value.is_array()) return invalid_type(value, "a sequence");
+  std::vector<std::string> paths;
+  paths.reserve(value.size());
+  for (const json& item : value) {
+    auto path = read_string(item);
+    if (!path) return std::move(path).error();
+    paths.push_back(std::move(*path));
+  }
+  return paths;
+}
+
+Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args) {
+  auto paths = args.take<std::vector<std::string>>("paths", read_paths);
+  if (!paths) return std::move(paths).error();
+  AcceptanceLimits limits;
+  DisplayThresholds thresholds;
+  const std::pair<const char*, double*> kSettings[] = {
+      {"max_non_reflective_loss_db", &limits.max_non_reflective_loss_db},
+      {"max_reflective_loss_db", &limits.max_reflective_loss_db},
+      {"max_reflectance_db", &limits.max_reflectance_db},
+      {"loss_threshold_db", &thresholds.loss_threshold_db},
+      {"reflectance_threshold_db", &thresholds.reflectance_threshold_db},
+  };
+  for (const auto& [key, setting] : kSettings) {
+    if (auto taken = take_limit(args, key, *setting); !taken) return std::move(taken).error();
+  }
+  json rows = json::array();
+  for (const std::string& path : *paths) {
+    auto record = traces.get_sorfile(path);
+    rows.push_back(trace_table_row_json(record ? trace_table_row(path, *record, limits, thresholds)
+                                               : failed_trace_table_row(path, record.error().message())));
+  }
+  return to_json_text(rows);
+}
+
+Result<std::string> begin_export(OpenedTraces& traces, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  auto token = traces.exports().begin(*path);
+  if (!token) return std::move(token).error();
+  return to_json_text(*token);
+}
+
+Result<std::string> append_export(OpenedTraces& traces, const Arguments& args) {
+  auto token = args.take<std::string>("token", read_string);
+  if (!token) return std::move(token).error();
+  auto data = args.take<std::string>("dataB64", read_string);
+  if (!data) return std::move(data).error();
+  return nothing(traces.exports().append(*token, *data));
+}
+
+Result<std::string> finish_export(OpenedTraces& traces, const Arguments& args) {
+  auto token = args.take<std::string>("token", read_string);
+  if (!token) return std::move(token).error();
+  return nothing(traces.exports().finish(*token));
+}
+
+Result<std::string> abort_export(OpenedTraces& traces, const Arguments& args) {
+  auto token = args.take<std::string>("token", read_string);
+  if (!token) return std::move(token).error();
+  traces.exports().abort(*token);
+  return std::string("null");
+}
+
 struct Command {
   std::string_view name;
   Result<std::string> (*run)(OpenedTraces&, const Arguments&);
 };
 
-constexpr std::array<Command, 8> kCommands{{
+constexpr std::array<Command, 13> kCommands{{
     {"open_sorfile", open_sorfile},
     {"get_sorfile", get_sorfile},
     {"get_summary", get_summary},
@@ -184,6 +253,11 @@ constexpr std::array<Command, 8> kCommands{{
     {"save_png", save_png},
     {"reveal_in_finder", reveal_in_finder},
     {"analyse_bidirectional", analyse_bidirectional},
+    {"get_trace_table", get_trace_table},
+    {"begin_export", begin_export},
+    {"append_export", append_export},
+    {"finish_export", finish_export},
+    {"abort_export", abort_export},
 }};
 
 }  // namespace

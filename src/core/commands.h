@@ -1,5 +1,5 @@
-// The one door between the page and the native side: eight named commands,
-// each taking a JSON object of named arguments.
+// The one door between the page and the native side: thirteen named
+// commands, each taking a JSON object of named arguments.
 //
 // analyse_bidirectional lines up two opened traces of one fibre shot from
 // both ends (see bidirectional.h). Arguments: `path_a` and `path_b` (strings,
@@ -9,6 +9,20 @@
 // `max_reflectance_db` (-35). Reply: bidirectional_json of the result. Errors:
 // "Unable to retrieve SOR data for path" for a path not opened, or the texts
 // of analyse_bidirectional.
+//
+// get_trace_table answers the traces table (see trace_table.h). Arguments:
+// `paths` (a sequence of strings), and, each left out for its default, the
+// numbers `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db`
+// (0.75), `max_reflectance_db` (-35), `loss_threshold_db` (0.05) and
+// `reflectance_threshold_db` (-65). Reply: one row per path, in the order
+// given (trace_table_row_json); a path not opened gives a row whose `error` is
+// "Unable to retrieve SOR data for path".
+//
+// The streamed exports (see export_streams.h): begin_export {`path`} answers
+// a token; append_export {`token`, `dataB64`}, finish_export {`token`} and
+// abort_export {`token`} answer null. Errors: "Failed to create file: …",
+// "Invalid base64: …", "Failed to write file: …", "No export in progress: "
+// and the token; abort_export never fails for a token not in progress.
 #pragma once
 
 #include <span>

@@ -1,6 +1,7 @@
 // The trace files opened in this run: per path, the decoded record and its
 // plotted summary. Entries are replaced when a path is opened again and never
-// removed.
+// removed. The exports the page is streaming to disk live beside them, so that
+// every command reaches them and the end of the run ends them.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "sor/types.h"
+#include "src/core/export_streams.h"
 #include "src/core/summary.h"
 #include "src/support/result.h"
 
@@ -55,6 +57,9 @@ class OpenedTraces {
   Result<sor::SORFile> get_sorfile(const std::string& path) const;
   Result<OtdrDataSummary> get_summary(const std::string& path) const;
 
+  // The exports in progress (begin_export and its kin).
+  ExportStreams& exports() { return exports_; }
+
  private:
   std::mutex log_mutex_;
   std::ostream& log_;  // guarded by log_mutex_
@@ -64,6 +69,8 @@ class OpenedTraces {
 
   mutable std::mutex summaries_mutex_;
   std::map<std::string, OtdrDataSummary> summaries_;  // guarded by summaries_mutex_
+
+  ExportStreams exports_;
 };
 
 }  // namespace traceloom::core

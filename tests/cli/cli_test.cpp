@@ -61,7 +61,12 @@ TEST(Cli, UsageErrorsExitWithTwo) {
                           "bidir a b --tolerance x",
                           "bidir a b --tolerance -1",
                           "bidir a b --tolerance 5m",
-                          "bidir a b --colour red"};
+                          "bidir a b --colour red",
+                          "table",
+                          "table --format jsonl",
+                          "table a --format json",
+                          "table a --format",
+                          "table --colour red a"};
   for (const char* arguments : kWrong) {
     SCOPED_TRACE(arguments);
     const CliRun run = run_cli(arguments);
@@ -207,6 +212,100 @@ TEST(Cli, InvokeRunsTheWholeCorpusThroughOneStore) {
   std::string expected_log;
   for (const std::string& path : paths) expected_log += "Opening '" + path + "'\n";
   EXPECT_EQ(run.err, expected_log);
+}
+
+std::vector<std::string> text_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
+  const CliRun run = run_cli("table --format jsonl " + quoted(TRACELOOM_CORPUS_DIR));
+  EXPECT_EQ(run.status, 1);  // the revision-1 files cannot be decoded
+  EXPECT_EQ(run.err, "");
+  const std::vector<json> rows = reply_lines(run.out);
+  ASSERT_EQ(rows.size(), 10u) << run.out;
+
+  // The same paths opened in the window's way, then its table asked for.
+  std::string input;
+  json paths = json::array();
+  for (const json& row : rows) {
+    paths.push_back(row["path"]);
+    input += json{{"cmd", "open_sorfile"}, {"args", {{"path", row["path"]}}}}.dump() + "\n";
+  }
+  input += json{{"cmd", "get_trace_table"}, {"args", {{"paths", paths}}}}.dump() + "\n";
+  const CliRun window = run_cli("invoke", input);
+  ASSERT_EQ(window.status, 0) << window.err;
+  const json table = reply_lines(window.out).back()["ok"];
+  ASSERT_EQ(table.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string path = rows[i]["path"];
+    SCOPED_TRACE(path);
+    EXPECT_EQ(rows[i]["file_name"], path.substr(path.rfind('/') + 1));
+    if (path.find("/rev1_") != std::string::npos) {
+      EXPECT_EQ(rows[i]["error"], "Unable to parse OTDR file");
+      EXPECT_EQ(rows[i]["pass"], nullptr);
+    } else {
+      EXPECT_EQ(rows[i], table[i]);
+    }
+  }
+
+  const CliRun csv = run_cli("table " + quoted(TRACELOOM_CORPUS_DIR) + " --format csv");
+  EXPECT_EQ(csv.status, 1);
+  const std::vector<std::string> lines = text_lines(csv.out);
+  ASSERT_EQ(lines.size(), 11u) << csv.out;
+  EXPECT_TRUE(lines[0].starts_with("path,file_name,error,fibre_id,")) << lines[0];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_TRUE(lines[i + 1].starts_with("\"" + rows[i]["path"].get<std::string>() + "\",")) << lines[i + 1];
+  }
+}
+
+TEST(Cli, TableOfDecodableFilesExitsWithZero) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "cable/east");
+  std::filesystem::copy_file(corpus_file("JDSU_MTS6000_1310_G.sor"), folder / "cable/east/F10.sor");
+  std::filesystem::copy_file(corpus_file("JDSU_MTS6000_1550_G.sor"), folder / "cable/F2.SOR");
+  write_file(folder / "cable/notes.txt", "not a trace");
+  const CliRun run = run_cli("table " + quoted(folder / "cable"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = text_lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  // The subfolder "east" falls before "F2.SOR" in name order.
+  EXPECT_TRUE(lines[1].starts_with("\"" + (folder / "cable/east/F10.sor") + "\",\"F10.sor\",,\"TXX-V.04711.L\",,"))
+      << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(",4,0.601,0.284,-52.18,fail")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("\"" + (folder / "cable/F2.SOR") + "\",")) << lines[2];
+}
+
+TEST(Cli, TableOfMissingOrEmptyPaths) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "notes");
+  write_file(folder / "notes/readme.txt", "no traces here");
+  const CliRun empty = run_cli("table " + quoted(folder / "notes"));
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(text_lines(empty.out).size(), 1u) << empty.out;
+  const CliRun empty_jsonl = run_cli("table --format jsonl " + quoted(folder / "notes"));
+  EXPECT_EQ(empty_jsonl.status, 0);
+  EXPECT_EQ(empty_jsonl.out, "");
+
+  const std::string missing = folder / "missing.sor";
+  const CliRun run = run_cli("table --format jsonl " + quoted(missing) + " " + quoted(corpus_file("grandway_11.SOR")));
+  EXPECT_EQ(run.status, 1);
+  const std::vector<json> rows = reply_lines(run.out);
+  ASSERT_EQ(rows.size(), 2u) << run.out;
+  EXPECT_EQ(rows[0]["path"], missing);
+  EXPECT_EQ(rows[0]["error"], "Failed to open provided file");
+  EXPECT_EQ(rows[1]["error"], nullptr);
+  EXPECT_EQ(rows[1]["wavelength_nm"], 1550);
+
+  // Rows lost to a full disk fail the run.
+  const std::string full = quoted(TRACELOOM_CLI) + " table " + quoted(corpus_file("grandway_11.SOR")) +
+                           " > /dev/full 2> " + quoted(folder / "err");
+  const int status = std::system(full.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(read_file(folder / "err"), "traceloom-cli: the table could not be written to standard output\n");
 }
 
 TEST(Cli, InvokeAnswersEveryLineAndGoesOn) {

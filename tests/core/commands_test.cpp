@@ -142,6 +142,51 @@ const CommandCase kCases[] = {
      "Unable to retrieve SOR data for path"},
     {"BidirNoKeyEvents", "analyse_bidirectional", R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor"})", nullptr,
      "Trace has no key events: @/trace.sor"},
+    {"TableMissingPaths", "get_trace_table", "{}", nullptr,
+     "invalid args `paths` for command `get_trace_table`: command get_trace_table missing required key paths"},
+    {"TablePathsText", "get_trace_table", R"({"paths": "@/trace.sor"})", nullptr,
+     "invalid args `paths` for command `get_trace_table`: invalid type: string \"@/trace.sor\", expected a sequence"},
+    {"TablePathNumber", "get_trace_table", R"({"paths": ["@/trace.sor", 5]})", nullptr,
+     "invalid args `paths` for command `get_trace_table`: invalid type: integer `5`, expected a string"},
+    {"TableThresholdText", "get_trace_table", R"({"paths": [], "loss_threshold_db": "0.1"})", nullptr,
+     "invalid args `loss_threshold_db` for command `get_trace_table`: invalid type: string \"0.1\", expected f64"},
+    {"TableLimitNull", "get_trace_table", R"({"paths": [], "max_reflective_loss_db": null})", nullptr,
+     "invalid args `max_reflective_loss_db` for command `get_trace_table`: invalid type: null, expected f64"},
+    {"TablePathsTwice", "get_trace_table", R"({"paths": [], "paths": []})", nullptr,
+     "invalid args `paths` for command `get_trace_table`: duplicate field `paths`"},
+    {"TableNoPaths", "get_trace_table", R"({"paths": []})", "[]", nullptr},
+    {"TablePathNotOpen", "get_trace_table", R"({"paths": ["@/other.sor"]})",
+     R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
+     R"("error":"Unable to retrieve SOR data for path","fibre_id":null,"fibre_length_m":null,)"
+     R"("file_name":"other.sor","location_a":null,"location_b":null,"optical_return_loss_db":null,)"
+     R"("pass":null,"path":"@/other.sor","pulse_width_ns":null,"shown_events":0,"wavelength_nm":null,)"
+     R"("worst_non_reflective_loss_db":null,"worst_reflectance_db":null,"worst_reflective_loss_db":null}])",
+     nullptr},
+    {"TableOpenTraceWithoutEvents", "get_trace_table", R"({"paths": ["@/trace.sor"]})",
+     R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
+     R"("error":null,"fibre_id":null,"fibre_length_m":null,)"
+     R"("file_name":"trace.sor","location_a":null,"location_b":null,"optical_return_loss_db":null,)"
+     R"("pass":null,"path":"@/trace.sor","pulse_width_ns":10,"shown_events":0,"wavelength_nm":null,)"
+     R"("worst_non_reflective_loss_db":null,"worst_reflectance_db":null,"worst_reflective_loss_db":null}])",
+     nullptr},
+    {"BeginExport", "begin_export", R"({"path": "@/batch.pdf"})", R"("export-1")", nullptr},
+    {"BeginExportPathNumber", "begin_export", R"({"path": 5})", nullptr,
+     "invalid args `path` for command `begin_export`: invalid type: integer `5`, expected a string"},
+    {"BeginExportFolder", "begin_export", R"({"path": "@/dir"})", nullptr,
+     "Failed to create file: Is a directory (os error 21)"},
+    {"BeginExportMissingFolder", "begin_export", R"({"path": "@/missing/batch.pdf"})", nullptr,
+     "Failed to create file: No such file or directory (os error 2)"},
+    {"BeginExportEmptyPath", "begin_export", R"({"path": ""})", nullptr,
+     "Failed to create file: No such file or directory (os error 2)"},
+    {"AppendExportMissingData", "append_export", R"({"token": "export-1"})", nullptr,
+     "invalid args `dataB64` for command `append_export`: command append_export missing required key dataB64"},
+    {"AppendExportNotInProgress", "append_export", R"({"token": "export-1", "dataB64": "TWFu"})", nullptr,
+     "No export in progress: export-1"},
+    {"FinishExportNotInProgress", "finish_export", R"({"token": "export-7"})", nullptr,
+     "No export in progress: export-7"},
+    {"FinishExportTokenNull", "finish_export", R"({"token": null})", nullptr,
+     "invalid args `token` for command `finish_export`: invalid type: null, expected a string"},
+    {"AbortExportNotInProgress", "abort_export", R"({"token": "export-7"})", "null", nullptr},
 };
 
 std::string in_folder(std::string text, const std::string& folder) {
@@ -302,6 +347,54 @@ TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
   ASSERT_TRUE(judged) << judged.error().message();
   EXPECT_EQ(json::parse(*judged)["events"][1]["pass"], false);
   EXPECT_EQ(json::parse(*judged)["link"]["pass"], false);
+}
+
+TEST_F(Commands, TableRowsFollowThePathsAndTheCallersSettings) {
+  TraceFile trace;
+  trace.nominal_wavelength = 1310;
+  trace.key_events = {{.time = 0, .loss = 400, .reflectance = -50000, .code = "1F9999"},
+                      {.time = 97935, .loss = 40},
+                      {.time = 195870, .reflectance = -20000, .code = "1E9999", .end_to_end_loss = 600}};
+  write_file(folder_ / "events.sor", trace.bytes());
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", folder_ / "events.sor"}}));
+  const json paths = {folder_ / "events.sor", folder_ / "other.sor", folder_ / "events.sor"};
+  auto reply = run_command(state_, "get_trace_table", {{"paths", paths}});
+  ASSERT_TRUE(reply) << reply.error().message();
+  json rows = json::parse(*reply);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["path"], folder_ / "events.sor");
+  EXPECT_EQ(rows[1]["error"], "Unable to retrieve SOR data for path");
+  EXPECT_EQ(rows[2], rows[0]);
+  EXPECT_EQ(rows[0]["wavelength_nm"], 1310);
+  EXPECT_EQ(rows[0]["shown_events"], 1);  // the splice's 0.04 dB is below 0.05 dB
+  EXPECT_EQ(rows[0]["pass"], false);      // the fibre end's -20 dB reflectance is above -35 dB
+
+  auto relaxed = run_command(state_, "get_trace_table",
+                             {{"paths", {folder_ / "events.sor"}},
+                              {"max_reflectance_db", -10},
+                              {"loss_threshold_db", 0.04},
+                              {"reflectance_threshold_db", -45}});
+  ASSERT_TRUE(relaxed) << relaxed.error().message();
+  rows = json::parse(*relaxed);
+  EXPECT_EQ(rows[0]["shown_events"], 1);  // the splice now shows, the launch's -50 dB does not
+  EXPECT_EQ(rows[0]["pass"], true);
+}
+
+TEST_F(Commands, ExportStreamsEndToEnd) {
+  const std::string destination = folder_ / "batch.csv";
+  auto token = run_command(state_, "begin_export", {{"path", destination}});
+  ASSERT_TRUE(token) << token.error().message();
+  const std::string name = json::parse(*token).get<std::string>();
+  auto bad = run_command(state_, "append_export", {{"token", name}, {"dataB64", "TW*="}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message(), "Invalid base64: Invalid byte 42, offset 2.");
+  EXPECT_EQ(run_command(state_, "append_export", {{"token", name}, {"dataB64", "TWFu"}}).value(), "null");
+  EXPECT_EQ(run_command(state_, "append_export", {{"token", name}, {"dataB64", "LA=="}}).value(), "null");
+  EXPECT_EQ(run_command(state_, "finish_export", {{"token", name}}).value(), "null");
+  EXPECT_EQ(read_file(destination), "Man,");
+  auto again = run_command(state_, "finish_export", {{"token", name}});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "No export in progress: " + name);
 }
 
 TEST_F(Commands, RecordReplyHasSortedKeysAndEveryMember) {

@@ -1,0 +1,114 @@
+#include "src/core/trace_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "sor/parser.h"
+#include "src/core/opened_traces.h"
+
+namespace traceloom::core {
+namespace {
+
+std::string file_name_of(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// Fields padded with blanks count as empty, as the page reads them.
+bool has_text(std::string_view text) {
+  return text.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
+}
+
+std::optional<std::string> text_field(const std::string& text) {
+  if (!has_text(text)) return std::nullopt;
+  return text;
+}
+
+// The loss of a non-reflective event, or the reflectance of a reflective one,
+// compared with its threshold; a value not measured counts as 0.
+bool is_shown(const sor::KeyEvent& event, const DisplayThresholds& thresholds) {
+  const std::string& code = event.event_code;
+  if (!has_text(code) || is_end_of_fibre(code)) return true;
+  if (is_reflective(code)) return measured_db(event.event_reflectance).value_or(0) >= thresholds.reflectance_threshold_db;
+  return event.event_loss / 1000.0 >= thresholds.loss_threshold_db;
+}
+
+void keep_larger(std::optional<double>& worst, double value) {
+  worst = worst ? std::max(*worst, value) : value;
+}
+
+// Judges one key event into the row: its verdict and its share of the worst figures.
+template <typename KeyEvent>
+void judge(const KeyEvent& event, const AcceptanceLimits& limits, TraceTableRow& row) {
+  const std::string& code = event.event_code;
+  const double loss_db = event.event_loss / 1000.0;
+  const std::array reflectances{measured_db(event.event_reflectance)};
+  if (!event_passes(code, loss_db, reflectances, limits)) row.pass = false;
+  const bool reflective = is_reflective(code);
+  if (!is_end_of_fibre(code)) keep_larger(reflective ? row.worst_reflective_loss_db : row.worst_non_reflective_loss_db, loss_db);
+  if (reflective && reflectances[0]) keep_larger(row.worst_reflectance_db, *reflectances[0]);
+}
+
+void read_general_parameters(const sor::GeneralParametersBlock& general, TraceTableRow& row) {
+  row.fibre_id = text_field(general.fiber_id);
+  row.cable_id = text_field(general.cable_id);
+  row.location_a = text_field(general.originating_location);
+  row.location_b = text_field(general.terminating_location);
+  if (general.nominal_wavelength != 0) row.wavelength_nm = general.nominal_wavelength;
+}
+
+void read_key_events(const sor::KeyEvents& events, std::int32_t group_index, const AcceptanceLimits& limits,
+                     const DisplayThresholds& thresholds, TraceTableRow& row) {
+  const sor::LastKeyEvent& last = events.last_key_event;
+  row.end_to_end_loss_db = measured_db(last.end_to_end_loss);
+  row.optical_return_loss_db = last.optical_return_loss / 1000.0;
+  if (group_index > 0) {
+    const double length_m = event_distance_m(last.event_propogation_time, group_index);
+    row.fibre_length_m = length_m;
+    if (row.end_to_end_loss_db && length_m > 0) row.attenuation_db_per_km = *row.end_to_end_loss_db / (length_m / 1000);
+  }
+  row.shown_events = static_cast<int>(std::count_if(events.key_events.begin(), events.key_events.end(),
+                                                    [&](const sor::KeyEvent& event) { return is_shown(event, thresholds); }));
+  row.pass = true;
+  for (const sor::KeyEvent& event : events.key_events) judge(event, limits, row);
+  judge(last, limits, row);
+}
+
+}  // namespace
+
+TraceTableRow trace_table_row(const std::string& path, const sor::SORFile& record,
+                              const AcceptanceLimits& limits, const DisplayThresholds& thresholds) {
+  TraceTableRow row;
+  row.path = path;
+  row.file_name = file_name_of(path);
+  if (record.general_parameters) read_general_parameters(*record.general_parameters, row);
+  std::int32_t group_index = 0;
+  if (const auto& fixed = record.fixed_parameters) {
+    group_index = fixed->group_index;
+    if (!fixed->pulse_widths_used.empty()) row.pulse_width_ns = fixed->pulse_widths_used.front();
+  }
+  if (record.key_events) read_key_events(*record.key_events, group_index, limits, thresholds, row);
+  return row;
+}
+
+TraceTableRow failed_trace_table_row(const std::string& path, std::string error) {
+  TraceTableRow row;
+  row.path = path;
+  row.file_name = file_name_of(path);
+  row.error = std::move(error);
+  return row;
+}
+
+TraceTableRow read_trace_table_row(const std::string& path, const AcceptanceLimits& limits,
+                                   const DisplayThresholds& thresholds) {
+  auto bytes = read_trace_file(path);
+  if (!bytes) return failed_trace_table_row(path, bytes.error().message());
+  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  if (!record) return failed_trace_table_row(path, kParseFailed);
+  return trace_table_row(path, *record, limits, thresholds);
+}
+
+}  // namespace traceloom::core

@@ -1,0 +1,29 @@
+// The written forms of a traces-table row: the JSON object the command answers
+// (and the command-line tool prints as JSON lines), and a CSV line.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "src/core/trace_table.h"
+
+namespace traceloom::core {
+
+// Every member of the row under its name in trace_table.h, an absent value as
+// null.
+nlohmann::json trace_table_row_json(const TraceTableRow& row);
+
+// The CSV header line: the member names in the row's order.
+inline constexpr const char* kTraceTableCsvHeader =
+    "path,file_name,error,fibre_id,cable_id,location_a,location_b,wavelength_nm,pulse_width_ns,"
+    "fibre_length_m,end_to_end_loss_db,attenuation_db_per_km,optical_return_loss_db,shown_events,"
+    "worst_non_reflective_loss_db,worst_reflective_loss_db,worst_reflectance_db,pass\n";
+
+// Appends the row as one CSV line ending "\n" (RFC 4180): texts quoted, each
+// quote doubled, so that commas and line breaks in them stay in their cell;
+// numbers in the JSON number layout; `pass` as "pass" or "fail". An absent
+// value is an empty cell, told apart from an empty text ("").
+void append_trace_table_csv_line(std::string& out, const TraceTableRow& row);
+
+}  // namespace traceloom::core
