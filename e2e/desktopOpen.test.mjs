@@ -3,9 +3,11 @@
 // the window's keys. The app runs on a session bus of its own, so that the one-window rule is
 // tested without joining a user's running app.
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { once } from 'node:events'
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
+import { pathToFileURL } from 'node:url'
 import { after, before, describe, test } from 'node:test'
 import { Key } from 'selenium-webdriver'
 import {
@@ -14,6 +16,7 @@ import {
   copyCorpusFile,
   corpusFile,
   launchApp,
+  launchProgram,
   simulateDrop,
   startApp,
   startSessionBus,
@@ -31,6 +34,36 @@ const drawnNames = (driver) =>
 async function waitForListed(driver, paths, what) {
   const expected = [...paths].sort()
   await driver.wait(async () => JSON.stringify(await listedPaths(driver)) === JSON.stringify(expected), waitMs, what)
+}
+
+// A file manager's part in a drag: a window whose area, dragged, offers the URIs it was given.
+const dragSourceProgram = `
+#include <gtk/gtk.h>
+static void give_uris(GtkWidget *w, GdkDragContext *c, GtkSelectionData *data, guint i, guint t, gpointer uris) {
+  gtk_selection_data_set_uris(data, uris);
+}
+int main(int argc, char **argv) {
+  gtk_init(&argc, &argv);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget *area = gtk_event_box_new();
+  gtk_window_set_title(GTK_WINDOW(window), "drag source");
+  gtk_widget_set_size_request(area, 200, 200);
+  gtk_container_add(GTK_CONTAINER(window), area);
+  GtkTargetEntry target = {"text/uri-list", 0, 0};
+  gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY | GDK_ACTION_MOVE);
+  g_signal_connect(area, "drag-data-get", G_CALLBACK(give_uris), argv + 1);
+  gtk_window_move(GTK_WINDOW(window), 1000, 100);
+  gtk_widget_show_all(window);
+  gtk_main();
+}
+`
+
+function buildDragSource() {
+  const dir = tempDir('traceloom-dragsource-')
+  writeFileSync(join(dir, 'drag_source.c'), dragSourceProgram)
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0'], { encoding: 'utf8' }).trim().split(/\s+/)
+  execFileSync('cc', [join(dir, 'drag_source.c'), '-o', join(dir, 'drag_source'), ...flags])
+  return join(dir, 'drag_source')
 }
 
 async function pressKeys(driver, ...keys) {
@@ -103,6 +136,51 @@ describe('opening traces from the desktop', () => {
     await simulateDrop(driver, [folder])
     await waitForListed(driver, [first, second, third, ...dropped], 'every dropped trace listed')
     assert.deepEqual(await loadErrors(driver), {}, 'the files that are not traces were skipped silently')
+  })
+
+  test('files and a folder dragged from another application show the drop hint, then open when dropped', async () => {
+    const folder = tempDir('traceloom-gtkdrop-')
+    const inFolder = copyCorpusFile('JDSU_MTS6000_1550_G.sor', folder)
+    writeFileSync(join(folder, 'readme.txt'), 'not a trace')
+    const loose = copyCorpusFile('grandway_1550_50ns_2km.sor', tempDir('traceloom-gtkdrop-'))
+    const before = await listedPaths(driver)
+    const xdotool = (...args) =>
+      execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, encoding: 'utf8' }).trim()
+    const source = launchProgram(buildDragSource(), [pathToFileURL(folder).href, pathToFileURL(loose).href], {
+      display: app.display,
+    })
+    try {
+      await driver.wait(async () => {
+        try {
+          return xdotool('search', '--onlyvisible', '--name', '^drag source$') !== ''
+        } catch {
+          return false // not shown yet
+        }
+      }, waitMs, 'the drag source shown')
+      const [x, y] = xdotool('search', '--onlyvisible', '--name', '^Traceloom$', 'getwindowgeometry', '--shell')
+        .match(/X=(\d+)\s+Y=(\d+)/)
+        .slice(1)
+        .map(Number)
+      xdotool('mousemove', '1100', '200')
+      await driver.sleep(200)
+      xdotool('mousedown', '1')
+      // Moved in steps, as a hand would: GTK starts a drag once the pointer has left the threshold.
+      for (const step of [1090, 1060, 1000, 900, 800, 600, x + 400]) {
+        xdotool('mousemove', String(step), String(y + 250))
+        await driver.sleep(150)
+      }
+      await driver.wait(
+        () => driver.executeScript('return document.querySelector(".drop-indicator") !== null'),
+        waitMs,
+        'the drop hint shown while files are over the window',
+      )
+      xdotool('mouseup', '1')
+      await waitForListed(driver, [...before, inFolder, loose], 'the dropped folder and file opened')
+      assert.equal(await driver.executeScript('return document.querySelector(".drop-indicator")'), null)
+      assert.equal(await driver.getCurrentUrl(), 'traceloom://localhost/', 'the view stayed on the page')
+    } finally {
+      source.kill('SIGKILL')
+    }
   })
 
   test('the keys: Ctrl+O and Ctrl+Shift+O open, ↑ and ↓ move the selection, Delete closes', async () => {

@@ -17,6 +17,8 @@
 //               and the app (e.g. a session bus). quit() is safe to call twice.
 // launchApp(args, { display, dataHome, env, cwd }) -> the child process of a plain launch of the
 //                                       app (no automation), ended by the harness at exit at the latest
+// launchProgram(path, args, { display, dataHome, env, cwd }) -> the same for another program shown on
+//                                       the app's display (a drag source, say)
 // startSessionBus()                  -> { address, stop() }: a private D-Bus session bus, so that the
 //                                       one-window rule is tested without joining a user's running app
 // invoke(driver, cmd, args)          -> the command's reply value (parsed JSON); rejects with an
@@ -267,12 +269,16 @@ export async function startApp({ dataHome = tempDir('traceloom-data-'), display,
   return { driver, dataHome, display: shownOn, quit }
 }
 
-export function launchApp(args, { display, dataHome = tempDir('traceloom-data-'), env = {}, cwd } = {}) {
+export function launchProgram(path, args, { display, dataHome = tempDir('traceloom-data-'), env = {}, cwd } = {}) {
   mkdirSync(outputDir, { recursive: true })
   const log = openSync(join(outputDir, `${display.slice(1)}-launch.log`), 'a')
-  const child = spawnGroup(appBinary, args, { cwd, stdio: ['ignore', log, log], env: appEnvironment(display, dataHome, env) })
+  const child = spawnGroup(path, args, { cwd, stdio: ['ignore', log, log], env: appEnvironment(display, dataHome, env) })
   closeSync(log)
   return child
+}
+
+export function launchApp(args, options) {
+  return launchProgram(appBinary, args, options)
 }
 
 export async function startSessionBus() {
