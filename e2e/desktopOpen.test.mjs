@@ -15,6 +15,7 @@ import {
   answerNextOpenDialog,
   copyCorpusFile,
   corpusFile,
+  invoke,
   launchApp,
   launchProgram,
   simulateDrop,
@@ -105,8 +106,8 @@ describe('opening traces from the desktop', () => {
     assert.deepEqual(await loadErrors(driver), {})
   })
 
-  test('a second launch hands its file, named relative to where it starts, to the first window and ends', async () => {
-    const launch = launchApp(['EXFO_FTB7400_1550_U.SOR'], {
+  test('a second launch hands its files, named relative to where it starts, to the first window and ends', async () => {
+    const launch = launchApp(['EXFO_FTB7400_1550_U.SOR', 'missing.sor'], {
       display: app.display,
       dataHome: app.dataHome,
       env: { DBUS_SESSION_BUS_ADDRESS: bus.address },
@@ -118,6 +119,11 @@ describe('opening traces from the desktop', () => {
     assert.equal(status, 0, 'the second launch ends by itself once its file is handed over')
     await waitForListed(driver, [first, second, third], 'the third file added to the first window')
     assert.equal(await currentFile(driver), first, 'a file was shown already, so it stays')
+    await driver.wait(async () => Object.keys(await loadErrors(driver)).length === 1, waitMs, 'the missing file reported')
+    const missing = join(launchDir, 'missing.sor')
+    const openError = await invoke(driver, 'open_sorfile', { path: missing }).catch((error) => error.message)
+    assert.deepEqual(await loadErrors(driver), { [missing]: `open_sorfile: ${openError}` }, 'the error the Open button gives')
+    await driver.executeScript('window.__traceloom.store.dismissLoadError(arguments[0])', missing)
   })
 
   test('a dropped folder opens every trace inside it, at any depth, and skips other files', async () => {
@@ -181,6 +187,32 @@ describe('opening traces from the desktop', () => {
     } finally {
       source.kill('SIGKILL')
     }
+  })
+
+  // Choosing a folder by typing its path does not get through the folder chooser under xdotool
+  // (the location bar keeps the keys), so the choice itself goes through answerNextFolderDialog
+  // below; this shows that the real chooser opens in folder mode and that cancelling answers null.
+  test('the real folder dialog opens, and cancelling it answers nothing', async () => {
+    const xdotool = (...args) =>
+      execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, encoding: 'utf8' }).trim()
+    await driver.executeScript(
+      `window.__folderAnswer = 'pending'
+       window.webkit.messageHandlers.dialog.postMessage(JSON.stringify({ kind: 'folder' }))
+         .then((answer) => { window.__folderAnswer = answer }, (error) => { window.__folderAnswer = 'error: ' + error.message })`,
+    )
+    let dialog = ''
+    await driver.wait(() => {
+      try {
+        dialog = xdotool('search', '--onlyvisible', '--name', '^Open Folder$').split('\n')[0]
+        return true
+      } catch {
+        return false // not shown yet
+      }
+    }, waitMs, 'the folder dialog shown')
+    xdotool('windowfocus', '--sync', dialog)
+    xdotool('key', 'Escape')
+    await driver.wait(async () => (await driver.executeScript('return window.__folderAnswer')) !== 'pending', waitMs, 'the dialog answered')
+    assert.equal(await driver.executeScript('return window.__folderAnswer'), 'null')
   })
 
   test('the keys: Ctrl+O and Ctrl+Shift+O open, ↑ and ↓ move the selection, Delete closes', async () => {
