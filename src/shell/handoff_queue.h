@@ -30,9 +30,9 @@ class HandoffQueue {
   // handed for an empty list.
   void hand_files(const std::vector<std::string>& paths);
 
-  // Tells the page whether files are dragged over the window. Only the
-  // latest of drag news the page has not yet taken counts, so a drag news
-  // not yet taken is replaced rather than followed.
+  // Tells the page whether files are dragged over the window. Drag news
+  // right behind another the page has not yet taken replaces it: only the
+  // latest state counts.
   void tell_drag(bool over);
 
  private:
