@@ -9,10 +9,18 @@
 //   after(() => app?.quit())                             // always: ends app, driver and Xvfb
 //   test('...', async () => { const path = await invoke(app.driver, 'open_sorfile', { path: corpusFile('grandway_11.SOR') }) })
 //
-// startApp({ dataHome?, display? })  -> { driver, dataHome, display, quit() }
+// startApp({ dataHome?, display?, args?, env? }) -> { driver, dataHome, display, quit() }
 //     dataHome: the app's XDG_DATA_HOME (window state lives there); a fresh temp dir by default,
 //               pass the previous run's to see what it left. display: reuse another app's Xvfb
-//               (app.display); otherwise a new one is started. quit() is safe to call twice.
+//               (app.display); otherwise a new one is started. args: more app arguments after
+//               --automation (options, then files to open). env: more environment for the driver
+//               and the app (e.g. a session bus). quit() is safe to call twice.
+// launchApp(args, { display, dataHome, env, cwd }) -> the child process of a plain launch of the
+//                                       app (no automation), ended by the harness at exit at the latest
+// launchProgram(path, args, { display, dataHome, env, cwd }) -> the same for another program shown on
+//                                       the app's display (a drag source, say)
+// startSessionBus()                  -> { address, stop() }: a private D-Bus session bus, so that the
+//                                       one-window rule is tested without joining a user's running app
 // invoke(driver, cmd, args)          -> the command's reply value (parsed JSON); rejects with an
 //                                       Error whose message is the exact error text
 // invokeAll(driver, [[cmd, args], ...]) -> all sent back to back without waiting; resolves to
@@ -20,6 +28,9 @@
 // answerNextOpenDialog(driver, result) / answerNextSaveDialog(driver, result)
 //                                    -> the next open/save dialog returns `result` (null, a path, or
 //                                       a list of paths) without being shown
+// answerNextFolderDialog(driver, folder) -> the next folder dialog chooses `folder` (null: cancelled)
+// simulateDrop(driver, paths)        -> files and folders dropped onto the window, as a file manager's
+//                                       drop hands them in (past the GTK drag layer)
 // printToPdf(driver, path)           -> prints the page through the web view's print operation
 //                                       (US Letter) to `path`; resolves once the file is written
 // screenshot(driver, name)           -> saves a PNG of the whole window to e2e/output/<name>.png and
@@ -170,13 +181,18 @@ async function freePort() {
   return port
 }
 
-async function startDriver(display, dataHome) {
+// The environment every app run gets: its display, its own data folder, no desktop settings service.
+function appEnvironment(display, dataHome, env) {
+  return { ...process.env, DISPLAY: display, XDG_DATA_HOME: dataHome, GSETTINGS_BACKEND: 'memory', WAYLAND_DISPLAY: '', ...env }
+}
+
+async function startDriver(display, dataHome, env) {
   const port = await freePort()
   mkdirSync(outputDir, { recursive: true })
   const log = openSync(join(outputDir, `${display.slice(1)}-driver.log`), 'a')
   const driver = spawnGroup('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', log, log],
-    env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: dataHome, GSETTINGS_BACKEND: 'memory', WAYLAND_DISPLAY: '' },
+    env: appEnvironment(display, dataHome, env),
   })
   closeSync(log)
   const url = `http://127.0.0.1:${port}`
@@ -213,7 +229,7 @@ export async function waitForPage(driver, timeoutMs = pageTimeoutMs) {
   )
 }
 
-export async function startApp({ dataHome = tempDir('traceloom-data-'), display } = {}) {
+export async function startApp({ dataHome = tempDir('traceloom-data-'), display, args = [], env = {} } = {}) {
   const xvfb = display ? null : await startXvfb()
   const shownOn = display ?? xvfb.display
   let driverProcess
@@ -235,9 +251,9 @@ export async function startApp({ dataHome = tempDir('traceloom-data-'), display 
     if (xvfb) await endGroup(xvfb.pid)
   }
   try {
-    driverProcess = await startDriver(shownOn, dataHome)
+    driverProcess = await startDriver(shownOn, dataHome, env)
     const capabilities = {
-      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
     }
     const executor = new Executor(new HttpClient(driverProcess.url))
     const session = WebDriver.createSession(executor, capabilities)
@@ -251,6 +267,42 @@ export async function startApp({ dataHome = tempDir('traceloom-data-'), display 
     throw error
   }
   return { driver, dataHome, display: shownOn, quit }
+}
+
+export function launchProgram(path, args, { display, dataHome = tempDir('traceloom-data-'), env = {}, cwd } = {}) {
+  mkdirSync(outputDir, { recursive: true })
+  const log = openSync(join(outputDir, `${display.slice(1)}-launch.log`), 'a')
+  const child = spawnGroup(path, args, { cwd, stdio: ['ignore', log, log], env: appEnvironment(display, dataHome, env) })
+  closeSync(log)
+  return child
+}
+
+export function launchApp(args, options) {
+  return launchProgram(appBinary, args, options)
+}
+
+export async function startSessionBus() {
+  // --nofork keeps the daemon in the harness's process group, so that it is ended with it.
+  const bus = spawnGroup('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  })
+  let text = ''
+  const address = await new Promise((resolvePromise, reject) => {
+    const timer = setTimeout(() => reject(new Error('dbus-daemon did not report its address within 10 s')), 10_000)
+    bus.stdout.on('data', (chunk) => {
+      text += chunk
+      if (text.includes('\n')) {
+        clearTimeout(timer)
+        resolvePromise(text.trim())
+      }
+    })
+    bus.once('exit', (code) => {
+      clearTimeout(timer)
+      reject(new Error(`dbus-daemon ended at start (status ${code})`))
+    })
+  })
+  bus.stdout.destroy()
+  return { address, stop: () => endGroup(bus.pid) }
 }
 
 // Runs one message handler round trip in the page; resolves to the reply text or rejects with its message.
@@ -291,6 +343,14 @@ export async function answerNextOpenDialog(driver, result) {
 
 export async function answerNextSaveDialog(driver, result) {
   await postMessage(driver, 'automation', { op: 'answerNextDialog', kind: 'save', result })
+}
+
+export async function answerNextFolderDialog(driver, folder) {
+  await postMessage(driver, 'automation', { op: 'answerNextDialog', kind: 'folder', result: folder })
+}
+
+export async function simulateDrop(driver, paths) {
+  await postMessage(driver, 'automation', { op: 'simulateDrop', paths })
 }
 
 export async function printToPdf(driver, path) {

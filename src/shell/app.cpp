@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/core/opened_traces.h"
 #include "src/shell/bridge.h"
 #include "src/shell/bridge_messages.h"
 #include "src/shell/file_dialogs.h"
+#include "src/shell/file_drops.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_scheme.h"
 #include "src/shell/printing.h"
@@ -34,16 +36,38 @@ std::string window_state_file() {
   return path.get();
 }
 
+// The path of a file handed to the app; a file without one (on a remote
+// location GIO reaches but the app cannot read) goes by its URI, so the page
+// shows that it could not be opened.
+std::string path_of(GFile* file) {
+  GCharPtr path(g_file_get_path(file));
+  if (path) return path.get();
+  GCharPtr uri(g_file_get_uri(file));
+  return uri.get();
+}
+
+// One app: the app id is registered on the session bus, and a later launch
+// hands its files to the running app (GApplication's "open" there) and ends.
+// Under automation each launch keeps its own instance, so that tests never
+// join a user's running app, unless the test asks for the one-app rule with
+// --single-instance (on a session bus of its own). Without a session bus every
+// launch is its own app.
 class Shell {
  public:
   Shell()
-      : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_NON_UNIQUE))),
+      : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_HANDLES_OPEN))),
         bridge_(traces_, dialogs_),
         window_state_(window_state_file(), kWindowLabel) {
     g_application_add_main_option(G_APPLICATION(app_.get()), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Let a WebDriver session control the window (end-to-end tests)", nullptr);
+    g_application_add_main_option(G_APPLICATION(app_.get()), "single-instance", 0, G_OPTION_FLAG_NONE,
+                                  G_OPTION_ARG_NONE,
+                                  "With --automation: still let later launches hand their files to this window",
+                                  nullptr);
+    g_application_set_option_context_parameter_string(G_APPLICATION(app_.get()), "[FILE|FOLDER...]");
     g_signal_connect(app_.get(), "handle-local-options", G_CALLBACK(on_local_options), this);
     g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
   }
 
   int run(int argc, char** argv) {
@@ -62,17 +86,35 @@ class Shell {
   }
 
  private:
-  static gint on_local_options(GApplication*, GVariantDict* options, gpointer self) {
-    static_cast<Shell*>(self)->automation_ = g_variant_dict_contains(options, "automation");
+  // Runs before the app registers on the session bus, so the flags still count.
+  static gint on_local_options(GApplication* app, GVariantDict* options, gpointer self) {
+    const bool automation = g_variant_dict_contains(options, "automation");
+    static_cast<Shell*>(self)->automation_ = automation;
+    if (automation && !g_variant_dict_contains(options, "single-instance")) {
+      g_application_set_flags(app, static_cast<GApplicationFlags>(g_application_get_flags(app) |
+                                                                   G_APPLICATION_NON_UNIQUE));
+    }
     return -1;  // go on starting
   }
 
-  static void on_activate(GtkApplication*, gpointer self) {
-    auto* shell = static_cast<Shell*>(self);
+  static void on_activate(GtkApplication*, gpointer self) { static_cast<Shell*>(self)->show_window({}); }
+
+  // Files and folders from the command line, here or in a later launch.
+  static void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+    std::vector<std::string> paths;
+    for (gint i = 0; i < count; ++i) paths.push_back(path_of(files[i]));
+    static_cast<Shell*>(self)->show_window(std::move(paths));
+  }
+
+  // Opens the window, or brings it to the front, and hands it `paths`.
+  void show_window(std::vector<std::string> paths) {
     // Nothing may unwind into GTK; without a window there is nothing to run.
-    if (const auto failure = run_catching([shell] { shell->open_window(); })) {
+    if (const auto failure = run_catching([&] {
+          open_window();
+          if (!paths.empty()) bridge_.hand_in(std::move(paths));
+        })) {
       g_printerr("traceloom: fatal: the window could not be opened: %s\n", failure->c_str());
-      g_application_quit(G_APPLICATION(shell->app_.get()));
+      g_application_quit(G_APPLICATION(app_.get()));
     }
   }
 
@@ -98,7 +140,10 @@ class Shell {
   }
 
   void open_window() {
-    if (window_) return;
+    if (window_) {
+      gtk_window_present(window_);
+      return;
+    }
     context_ = adopt(create_context());
     view_ = create_page_view(context_.get(), automation_);
     g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
@@ -121,6 +166,8 @@ class Shell {
 
     window_state_.attach(window_);
     bridge_.install(view_, automation_);
+    accept_file_drops(view_, {[this](bool over) { bridge_.tell_drag(over); },
+                              [this](std::vector<std::string> paths) { bridge_.hand_in(std::move(paths)); }});
     // Under automation the test navigates, once its session is ready to see the page start.
     if (!automation_) webkit_web_view_load_uri(view_, std::string(kPageUri).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "src/core/commands.h"
+#include "src/core/trace_files.h"
 #include "src/shell/bridge_messages.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
@@ -49,6 +50,9 @@ void Bridge::install(WebKitWebView* view, bool automation) {
   g_signal_connect(content, "script-message-with-reply-received::command", G_CALLBACK(on_command), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "dialog", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::dialog", G_CALLBACK(on_dialog), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "handoff", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::handoff", G_CALLBACK(on_handoff), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   if (automation) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "automation", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::automation", G_CALLBACK(on_automation), this);
@@ -89,6 +93,18 @@ gboolean Bridge::on_automation(WebKitUserContentManager*, JSCValue* message, Web
   return TRUE;
 }
 
+gboolean Bridge::on_handoff(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+  static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_handoff);
+  return TRUE;
+}
+
+// A page that goes (reloaded, or started afresh after a crash) takes its
+// waiting ask with it; what comes next waits for the new page.
+void Bridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<Bridge*>(self)->handoff_.forget_ask();
+}
+
 void Bridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handler handler) {
   SharedReply answer;
   const auto failure = run_catching([&] {
@@ -126,6 +142,41 @@ void Bridge::fetch_data(DataRequest request, CommandWorker::Reply reply) {
                  std::move(reply));
 }
 
+void Bridge::hand_in(std::vector<std::string> paths) {
+  // Filled on the worker before the reply is posted, read on the main loop after.
+  auto expanded = std::make_shared<std::vector<std::string>>();
+  worker_.submit(
+      [expanded, paths = std::move(paths)]() -> Result<std::string> {
+        *expanded = core::expand_folders(paths);
+        return std::string();
+      },
+      [this, expanded](Result<std::string>) { handoff_.hand_files(*expanded); });
+}
+
+void Bridge::tell_drag(bool over) { handoff_.tell_drag(over); }
+
+void Bridge::handle_handoff(const Received& received) {
+  if (auto request = read_handoff_request(received.text); !request) {
+    received.answer->reject(request.error().message());
+    return;
+  }
+  handoff_.ask([answer = received.answer](std::string json_text) { answer->resolve(json_text); });
+}
+
+void Bridge::answer_folder(std::string folder, SharedReply answer) {
+  worker_.submit(
+      [folder = std::move(folder)]() -> Result<std::string> {
+        return folder_dialog_reply(folder, core::sor_files_in(folder));
+      },
+      [answer = std::move(answer)](Result<std::string> reply) {
+        if (reply) {
+          answer->resolve(*reply);
+        } else {
+          answer->reject(reply.error().message());
+        }
+      });
+}
+
 void Bridge::handle_dialog(const Received& received) {
   auto request = read_dialog_request(received.text);
   if (!request) {
@@ -133,6 +184,16 @@ void Bridge::handle_dialog(const Received& received) {
     return;
   }
   GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
+  if (request->kind == DialogKind::folder) {
+    dialogs_.choose_folder(window, [this, answer = received.answer](std::optional<std::string> folder) {
+      if (folder) {
+        answer_folder(std::move(*folder), answer);
+      } else {
+        answer->resolve("null");
+      }
+    });
+    return;
+  }
   dialogs_.show(window, *request, [answer = received.answer](std::string json_text) { answer->resolve(json_text); });
 }
 
@@ -143,7 +204,17 @@ void Bridge::handle_automation(const Received& received) {
     return;
   }
   if (auto* next = std::get_if<AnswerNextDialog>(&*request)) {
-    dialogs_.answer_next(next->kind, to_json_text(next->result));
+    if (next->kind == DialogKind::folder) {
+      dialogs_.answer_next_folder(next->result.is_null() ? std::nullopt
+                                                         : std::optional<std::string>(next->result.get<std::string>()));
+    } else {
+      dialogs_.answer_next(next->kind, to_json_text(next->result));
+    }
+    received.answer->resolve("null");
+    return;
+  }
+  if (auto* drop = std::get_if<SimulateDrop>(&*request)) {
+    hand_in(std::move(drop->paths));
     received.answer->resolve("null");
     return;
   }

@@ -1,18 +1,20 @@
-// The page's door to the native side: the "command", "dialog" and (in
-// automation mode) "automation" message handlers of the web view, and the
-// work of the page's data fetches. Messages are answered only while the view
-// shows the app's own page.
+// The page's door to the native side: the "command", "dialog", "handoff" and
+// (in automation mode) "automation" message handlers of the web view, the work
+// of the page's data fetches, and the files handed to the page from outside.
+// Messages are answered only while the view shows the app's own page.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/core/opened_traces.h"
 #include "src/shell/command_worker.h"
 #include "src/shell/data_requests.h"
 #include "src/shell/file_dialogs.h"
+#include "src/shell/handoff_queue.h"
 #include "src/shell/script_reply.h"
 
 namespace traceloom::shell {
@@ -34,6 +36,15 @@ class Bridge {
   // main loop.
   void fetch_data(DataRequest request, CommandWorker::Reply reply);
 
+  // Hands files and folders from outside (the command line, a later launch,
+  // a drop) to the page, each folder replaced by the traces inside it. The
+  // folders are walked on the command worker; the page gets the files in the
+  // order they were handed in, whenever it next asks.
+  void hand_in(std::vector<std::string> paths);
+
+  // Tells the page whether files are being dragged over the window.
+  void tell_drag(bool over);
+
  private:
   static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
@@ -41,6 +52,9 @@ class Bridge {
                             gpointer self);
   static gboolean on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self);
+  static gboolean on_handoff(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   bool from_app_page() const;
 
   struct Received {
@@ -58,10 +72,15 @@ class Bridge {
   void handle_command(const Received& received);
   void handle_dialog(const Received& received);
   void handle_automation(const Received& received);
+  void handle_handoff(const Received& received);
+  // Answers the folder dialog with `folder` and the traces inside it, walked
+  // on the command worker.
+  void answer_folder(std::string folder, SharedReply answer);
 
   core::OpenedTraces& traces_;
   FileDialogs& dialogs_;
   WebKitWebView* view_ = nullptr;  // not owned
+  HandoffQueue handoff_;
   CommandWorker worker_;           // last: destroyed first, so its thread stops before the rest goes
 };
 

@@ -34,7 +34,8 @@ Result<DialogKind> read_kind(const json& object, std::string_view what) {
   if (!kind) return std::move(kind).error();
   if (*kind == "open") return DialogKind::open;
   if (*kind == "save") return DialogKind::save;
-  return malformed(what, "kind must be \"open\" or \"save\"");
+  if (*kind == "folder") return DialogKind::folder;
+  return malformed(what, "kind must be \"open\", \"save\" or \"folder\"");
 }
 
 bool is_plain_extension(const json& extension) {
@@ -64,6 +65,32 @@ Result<std::vector<FileFilter>> read_filters(const json& request) {
 
 bool is_path_list(const json& value) {
   return value.is_array() && std::ranges::all_of(value, [](const json& path) { return path.is_string(); });
+}
+
+bool is_absolute_path(const json& value) {
+  return value.is_string() && value.get_ref<const std::string&>().starts_with('/');
+}
+
+// A name that is not UTF-8 cannot travel as JSON text: its stray bytes go as
+// U+FFFD, so the page names the file while opening it fails.
+json path_list(const std::vector<std::string>& paths) {
+  json list = json::array();
+  for (const std::string& path : paths) list.push_back(with_invalid_utf8_replaced(path));
+  return list;
+}
+
+Result<AutomationRequest> read_answer_next_dialog(json& request) {
+  auto kind = read_kind(request, "automation");
+  if (!kind) return std::move(kind).error();
+  auto result = request.find("result");
+  if (*kind == DialogKind::folder) {
+    if (result == request.end() || !(result->is_null() || result->is_string())) {
+      return malformed("automation", "result must be null or a folder");
+    }
+  } else if (result == request.end() || !(result->is_null() || result->is_string() || is_path_list(*result))) {
+    return malformed("automation", "result must be null, a path or a list of paths");
+  }
+  return AutomationRequest{AnswerNextDialog{*kind, std::move(*result)}};
 }
 
 }  // namespace
@@ -107,34 +134,48 @@ std::string case_insensitive_glob(std::string_view extension) {
 }
 
 std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths) {
-  // A name that is not UTF-8 cannot travel as JSON text: its stray bytes go
-  // as U+FFFD, so the page names the file while opening it fails.
   if (paths.empty()) return "null";
   if (!request.multiple) return to_json_text(with_invalid_utf8_replaced(paths.front()));
-  json list = json::array();
-  for (const std::string& path : paths) list.push_back(with_invalid_utf8_replaced(path));
-  return to_json_text(list);
+  return to_json_text(path_list(paths));
 }
+
+std::string folder_dialog_reply(const std::string& folder, const std::vector<std::string>& paths) {
+  return to_json_text(json{{"folder", with_invalid_utf8_replaced(folder)}, {"paths", path_list(paths)}});
+}
+
+Result<void> read_handoff_request(std::string_view text) {
+  auto request = parse_object(text, "handoff");
+  if (!request) return std::move(request).error();
+  auto op = read_string(*request, "op", "handoff");
+  if (!op) return std::move(op).error();
+  if (*op != "next") return malformed("handoff", "unknown op " + *op);
+  return Ok{};
+}
+
+std::string handoff_files_message(const std::vector<std::string>& paths) {
+  return to_json_text(json{{"kind", "files"}, {"paths", path_list(paths)}});
+}
+
+std::string handoff_drag_message(bool over) { return to_json_text(json{{"kind", "drag"}, {"over", over}}); }
 
 Result<AutomationRequest> read_automation_request(std::string_view text) {
   auto request = parse_object(text, "automation");
   if (!request) return std::move(request).error();
   auto op = read_string(*request, "op", "automation");
   if (!op) return std::move(op).error();
-  if (*op == "answerNextDialog") {
-    auto kind = read_kind(*request, "automation");
-    if (!kind) return std::move(kind).error();
-    auto result = request->find("result");
-    if (result == request->end() || !(result->is_null() || result->is_string() || is_path_list(*result))) {
-      return malformed("automation", "result must be null, a path or a list of paths");
-    }
-    return AutomationRequest{AnswerNextDialog{*kind, std::move(*result)}};
-  }
+  if (*op == "answerNextDialog") return read_answer_next_dialog(*request);
   if (*op == "printToPdf") {
     auto path = read_string(*request, "path", "automation");
     if (!path) return std::move(path).error();
     if (!path->starts_with('/')) return malformed("automation", "path must be absolute");
     return AutomationRequest{PrintToPdf{std::move(*path)}};
+  }
+  if (*op == "simulateDrop") {
+    auto paths = request->find("paths");
+    if (paths == request->end() || !paths->is_array() || !std::ranges::all_of(*paths, is_absolute_path)) {
+      return malformed("automation", "paths must be a list of absolute paths");
+    }
+    return AutomationRequest{SimulateDrop{paths->get<std::vector<std::string>>()}};
   }
   return malformed("automation", "unknown op " + *op);
 }

@@ -4,8 +4,12 @@
 //   command:    {"cmd": "open_sorfile", "args": {"path": "..."}}
 //   dialog:     {"kind": "open", "multiple": true, "filters": [{"name": "...", "extensions": ["sor"]}]}
 //               {"kind": "save", "defaultPath": "Span7-report.png", "filters": [...]}
+//               {"kind": "folder"}
+//   handoff:    {"op": "next"}
 //   automation: {"op": "answerNextDialog", "kind": "open", "result": null | "<path>" | ["<path>", ...]}
+//               {"op": "answerNextDialog", "kind": "folder", "result": null | "<folder>"}
 //               {"op": "printToPdf", "path": "/abs/file.pdf"}
+//               {"op": "simulateDrop", "paths": ["/abs/file.sor", "/abs/folder", ...]}
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -36,7 +40,7 @@ inline constexpr core::RequestFaultTexts kCommandRequestFaults{
     "malformed command request: args must be an object",
 };
 
-enum class DialogKind { open, save };
+enum class DialogKind { open, save, folder };
 
 struct FileFilter {
   std::string name;
@@ -60,16 +64,36 @@ struct DialogRequest {
 // are not UTF-8 are given as U+FFFD.
 [[nodiscard]] std::string dialog_reply(const DialogRequest& request, const std::vector<std::string>& paths);
 
+// What the folder dialog answers, as JSON text: the chosen folder and the
+// trace files inside it, {"folder": "...", "paths": [...]}. Bytes of a path
+// that are not UTF-8 are given as U+FFFD.
+[[nodiscard]] std::string folder_dialog_reply(const std::string& folder, const std::vector<std::string>& paths);
+
+// The page asks the handoff channel for the next news; nothing else is asked.
+[[nodiscard]] Result<void> read_handoff_request(std::string_view text);
+
+// The news the handoff channel gives, as JSON text: files handed in from
+// outside, {"kind": "files", "paths": [...]} (paths not UTF-8 as in the
+// dialogs' replies), and a drag over the window, {"kind": "drag", "over": true}.
+[[nodiscard]] std::string handoff_files_message(const std::vector<std::string>& paths);
+[[nodiscard]] std::string handoff_drag_message(bool over);
+
 struct AnswerNextDialog {
   DialogKind kind;
-  nlohmann::json result;  // null, a path string, or an array of path strings
+  nlohmann::json result;  // null, a path string, or (open only) an array of path strings
 };
 
 struct PrintToPdf {
   std::string path;  // absolute
 };
 
-using AutomationRequest = std::variant<AnswerNextDialog, PrintToPdf>;
+// Files and folders dropped onto the window, as a drop from the file manager
+// delivers them once read from the drag.
+struct SimulateDrop {
+  std::vector<std::string> paths;  // absolute
+};
+
+using AutomationRequest = std::variant<AnswerNextDialog, PrintToPdf, SimulateDrop>;
 
 [[nodiscard]] Result<AutomationRequest> read_automation_request(std::string_view text);
 

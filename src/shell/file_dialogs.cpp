@@ -1,5 +1,6 @@
 #include "src/shell/file_dialogs.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,10 +11,10 @@
 namespace traceloom::shell {
 namespace {
 
-// Lives while the dialog is shown; owns the dialog and the pending answer.
+// Lives while the dialog is shown; owns the dialog and the pending answer,
+// given the chosen paths (none when cancelled).
 struct ShownDialog {
-  DialogRequest request;
-  FileDialogs::Answer answer;
+  std::function<void(std::vector<std::string>)> chosen;
   GObjectPtr<GtkFileChooserNative> dialog;
 };
 
@@ -56,9 +57,17 @@ void on_response(GtkNativeDialog*, gint response, gpointer data) {
   const auto failure = run_catching([&] {
     std::vector<std::string> paths;
     if (response == GTK_RESPONSE_ACCEPT) paths = chosen_paths(GTK_FILE_CHOOSER(shown->dialog.get()));
-    shown->answer(dialog_reply(shown->request, paths));
+    shown->chosen(std::move(paths));
   });
   if (failure) g_printerr("traceloom: the file dialog's answer failed: %s\n", failure->c_str());
+}
+
+void show_chooser(GObjectPtr<GtkFileChooserNative> dialog, std::function<void(std::vector<std::string>)> chosen) {
+  GtkNativeDialog* native = GTK_NATIVE_DIALOG(dialog.get());
+  gtk_native_dialog_set_modal(native, TRUE);
+  auto shown = std::make_unique<ShownDialog>(ShownDialog{std::move(chosen), std::move(dialog)});
+  g_signal_connect(native, "response", G_CALLBACK(on_response), shown.release());
+  gtk_native_dialog_show(native);
 }
 
 }  // namespace
@@ -77,20 +86,35 @@ void FileDialogs::show(GtkWindow* parent, const DialogRequest& request, Answer a
                                                   open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
                                                   open ? "_Open" : "_Save", "_Cancel"));
   auto* chooser = GTK_FILE_CHOOSER(dialog.get());
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, request.multiple);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, !open);
   add_filters(chooser, request.filters);
   if (!open) suggest_save_path(chooser, request.default_path);
+  show_chooser(std::move(dialog), [request, answer = std::move(answer)](std::vector<std::string> paths) {
+    answer(dialog_reply(request, paths));
+  });
+}
 
-  GtkNativeDialog* native = GTK_NATIVE_DIALOG(dialog.get());
-  auto shown = std::make_unique<ShownDialog>(ShownDialog{request, std::move(answer), std::move(dialog)});
-  g_signal_connect(native, "response", G_CALLBACK(on_response), shown.release());
-  gtk_native_dialog_show(native);
+void FileDialogs::choose_folder(GtkWindow* parent, FolderAnswer answer) {
+  if (!next_folder_answers_.empty()) {
+    std::optional<std::string> folder = std::move(next_folder_answers_.front());
+    next_folder_answers_.pop_front();
+    answer(std::move(folder));
+    return;
+  }
+  auto dialog = adopt(gtk_file_chooser_native_new("Open Folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                  "_Open", "_Cancel"));
+  show_chooser(std::move(dialog), [answer = std::move(answer)](std::vector<std::string> paths) {
+    answer(paths.empty() ? std::nullopt : std::optional<std::string>(std::move(paths.front())));
+  });
 }
 
 void FileDialogs::answer_next(DialogKind kind, std::string result_json) {
   (kind == DialogKind::open ? next_open_answers_ : next_save_answers_).push_back(std::move(result_json));
+}
+
+void FileDialogs::answer_next_folder(std::optional<std::string> folder) {
+  next_folder_answers_.push_back(std::move(folder));
 }
 
 }  // namespace traceloom::shell

@@ -16,7 +16,7 @@ describe('test hook', () => {
     expect(window.__traceloom).toBeUndefined()
   })
 
-  it('answers dialogs and prints through the automation channel', async () => {
+  it('answers dialogs, drops and prints through the automation channel', async () => {
     setActivePinia(createPinia())
     const postMessage = vi.fn(async (_message: string): Promise<unknown> => 'null')
     window.webkit = { messageHandlers: { automation: { postMessage } } }
@@ -26,10 +26,14 @@ describe('test hook', () => {
     expect(hook?.store).toBe(store)
     await hook?.answerNextOpenDialog(['/a.sor', '/b.sor'])
     await hook?.answerNextSaveDialog(null)
+    await hook?.answerNextFolderDialog('/t/field')
+    await hook?.simulateDrop(['/t/a.sor', '/t/field'])
     await hook?.printToPdf('/tmp/page.pdf')
     expect(postMessage.mock.calls.map(([message]) => JSON.parse(message))).toEqual([
       { op: 'answerNextDialog', kind: 'open', result: ['/a.sor', '/b.sor'] },
       { op: 'answerNextDialog', kind: 'save', result: null },
+      { op: 'answerNextDialog', kind: 'folder', result: '/t/field' },
+      { op: 'simulateDrop', paths: ['/t/a.sor', '/t/field'] },
       { op: 'printToPdf', path: '/tmp/page.pdf' },
     ])
   })

@@ -9,6 +9,10 @@ export interface TestHook {
   answerNextOpenDialog(result: OpenDialogResult): Promise<void>
   /** The next save dialog returns `result` without being shown. */
   answerNextSaveDialog(result: string | null): Promise<void>
+  /** The next folder dialog chooses `folder` (null: cancelled) without being shown. */
+  answerNextFolderDialog(folder: string | null): Promise<void>
+  /** Files and folders dropped onto the window, as a drop from a file manager hands them in. */
+  simulateDrop(paths: string[]): Promise<void>
   /** Prints the page through the web view's real print operation to a PDF file. */
   printToPdf(path: string): Promise<void>
 }
@@ -30,6 +34,8 @@ export function installTestHook(store: FilesStore): void {
     store,
     answerNextOpenDialog: (result) => automation({ op: 'answerNextDialog', kind: 'open', result }),
     answerNextSaveDialog: (result) => automation({ op: 'answerNextDialog', kind: 'save', result }),
+    answerNextFolderDialog: (folder) => automation({ op: 'answerNextDialog', kind: 'folder', result: folder }),
+    simulateDrop: (paths) => automation({ op: 'simulateDrop', paths }),
     printToPdf: (path) => automation({ op: 'printToPdf', path }),
   }
 }

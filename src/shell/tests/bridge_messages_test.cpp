@@ -110,8 +110,16 @@ TEST(DialogRequest, ReadsTheSaveDialog) {
   EXPECT_EQ(request->default_path, "Span7-report.png");
 }
 
+TEST(DialogRequest, ReadsTheFolderDialog) {
+  auto request = read_dialog_request(R"({"kind": "folder"})");
+  ASSERT_TRUE(request.has_value()) << request.error().message();
+  EXPECT_EQ(request->kind, DialogKind::folder);
+  EXPECT_FALSE(request->multiple);
+}
+
 const RefusedCase kRefusedDialogs[] = {
-    {"UnknownKind", R"({"kind": "folder"})", "malformed dialog request: kind must be \"open\" or \"save\""},
+    {"UnknownKind", R"({"kind": "print"})",
+     "malformed dialog request: kind must be \"open\", \"save\" or \"folder\""},
     {"NoKind", R"({"multiple": true})", "malformed dialog request: kind must be a string"},
     {"MultipleNotFlag", R"({"kind": "open", "multiple": "yes"})",
      "malformed dialog request: multiple must be true or false"},
@@ -155,12 +163,46 @@ TEST(DialogReply, ByKindAndChoice) {
   EXPECT_EQ(dialog_reply(save, {"/t/caf\xE9.png"}), "\"/t/caf\xEF\xBF\xBD.png\"");
 }
 
+TEST(FolderDialogReply, TheFolderAndItsTraces) {
+  EXPECT_EQ(folder_dialog_reply("/t/field", {"/t/field/a.sor", "/t/field/sub/b.SOR"}),
+            R"({"folder":"/t/field","paths":["/t/field/a.sor","/t/field/sub/b.SOR"]})");
+  EXPECT_EQ(folder_dialog_reply("/t/empty", {}), R"({"folder":"/t/empty","paths":[]})");
+  EXPECT_EQ(folder_dialog_reply("/t/caf\xE9", {"/t/caf\xE9/a.sor"}),
+            "{\"folder\":\"/t/caf\xEF\xBF\xBD\",\"paths\":[\"/t/caf\xEF\xBF\xBD/a.sor\"]}");
+}
+
+TEST(HandoffRequest, OnlyNextIsAsked) {
+  EXPECT_TRUE(read_handoff_request(R"({"op": "next"})").has_value());
+  const std::pair<const char*, const char*> refused[] = {
+      {"next", "malformed handoff request: not JSON"},
+      {R"(["next"])", "malformed handoff request: not a JSON object"},
+      {R"({"op": 1})", "malformed handoff request: op must be a string"},
+      {R"({"op": "all"})", "malformed handoff request: unknown op all"},
+  };
+  for (const auto& [text, message] : refused) {
+    SCOPED_TRACE(text);
+    auto request = read_handoff_request(text);
+    ASSERT_FALSE(request.has_value());
+    EXPECT_EQ(request.error().message(), message);
+  }
+}
+
+TEST(HandoffMessage, FilesAndDrag) {
+  EXPECT_EQ(handoff_files_message({"/t/a.sor", "/t/a \"q\".sor"}),
+            R"({"kind":"files","paths":["/t/a.sor","/t/a \"q\".sor"]})");
+  EXPECT_EQ(handoff_files_message({"/t/caf\xE9.sor"}), "{\"kind\":\"files\",\"paths\":[\"/t/caf\xEF\xBF\xBD.sor\"]}");
+  EXPECT_EQ(handoff_drag_message(true), R"({"kind":"drag","over":true})");
+  EXPECT_EQ(handoff_drag_message(false), R"({"kind":"drag","over":false})");
+}
+
 TEST(AutomationRequest, AnswerNextDialog) {
   const std::pair<const char*, json> cases[] = {
       {R"({"op": "answerNextDialog", "kind": "open", "result": ["/t/a.sor", "/t/b.sor"]})",
        json::array({"/t/a.sor", "/t/b.sor"})},
       {R"({"op": "answerNextDialog", "kind": "save", "result": "/t/out.png"})", json("/t/out.png")},
       {R"({"op": "answerNextDialog", "kind": "save", "result": null})", json(nullptr)},
+      {R"({"op": "answerNextDialog", "kind": "folder", "result": "/t/field"})", json("/t/field")},
+      {R"({"op": "answerNextDialog", "kind": "folder", "result": null})", json(nullptr)},
   };
   for (const auto& [text, result] : cases) {
     SCOPED_TRACE(text);
@@ -179,6 +221,13 @@ TEST(AutomationRequest, PrintToPdf) {
   EXPECT_EQ(std::get<PrintToPdf>(*request).path, "/tmp/page.pdf");
 }
 
+TEST(AutomationRequest, SimulateDrop) {
+  auto request = read_automation_request(R"({"op": "simulateDrop", "paths": ["/t/a.sor", "/t/field"]})");
+  ASSERT_TRUE(request.has_value()) << request.error().message();
+  ASSERT_TRUE(std::holds_alternative<SimulateDrop>(*request));
+  EXPECT_EQ(std::get<SimulateDrop>(*request).paths, (std::vector<std::string>{"/t/a.sor", "/t/field"}));
+}
+
 const RefusedCase kRefusedAutomation[] = {
     {"UnknownOp", R"({"op": "shell", "path": "/bin/sh"})", "malformed automation request: unknown op shell"},
     {"ResultMissing", R"({"op": "answerNextDialog", "kind": "open"})",
@@ -187,6 +236,11 @@ const RefusedCase kRefusedAutomation[] = {
      "malformed automation request: result must be null, a path or a list of paths"},
     {"RelativePdfPath", R"({"op": "printToPdf", "path": "page.pdf"})",
      "malformed automation request: path must be absolute"},
+    {"FolderAnsweredWithList", R"({"op": "answerNextDialog", "kind": "folder", "result": ["/t/a", "/t/b"]})",
+     "malformed automation request: result must be null or a folder"},
+    {"DropWithoutPaths", R"({"op": "simulateDrop"})", "malformed automation request: paths must be a list of absolute paths"},
+    {"DropOfRelativePath", R"({"op": "simulateDrop", "paths": ["/t/a.sor", "b.sor"]})",
+     "malformed automation request: paths must be a list of absolute paths"},
 };
 
 class AutomationRequestRefused : public testing::TestWithParam<RefusedCase> {};
