@@ -122,7 +122,7 @@ describe('one running app', () => {
     assert.equal(await dialog(openRequest), '["/t/b.sor","/t/a.sor"]')
     assert.equal(await dialog({ kind: 'save', defaultPath: 'Span7-report.png' }), 'null')
     assert.equal(await dialog(openRequest), '"/t/c.sor"')
-    assert.equal(await dialog({ kind: 'folder' }), 'error: malformed dialog request: kind must be "open" or "save"')
+    assert.equal(await dialog({ kind: 'print' }), 'error: malformed dialog request: kind must be "open", "save" or "folder"')
   })
 
   test('the page is served from the executable with history routes and real misses', async () => {
