@@ -11,6 +11,7 @@
 
 #include "src/support/base64.h"
 #include "src/support/os_error.h"
+#include "src/support/path_parts.h"
 
 namespace traceloom::core {
 namespace {
@@ -25,18 +26,6 @@ constexpr int kRandomLength = 6;
 
 Error failure(const char* text, int error_number) {
   return Error(std::string(text) + ": " + describe_os_error(error_number));
-}
-
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Writes every byte, retrying short and interrupted writes; 0 or errno.

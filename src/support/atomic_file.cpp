@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "src/support/os_error.h"
+#include "src/support/path_parts.h"
 #include "src/support/unique_fd.h"
 
 namespace traceloom {
@@ -25,18 +26,6 @@ constexpr int kMaxLinkDepth = 40;
 // How long a pipe or device may take no bytes before writing to it is given
 // up: a reader that never reads must not hold the caller for ever.
 constexpr int kStallLimitMilliseconds = 5000;
-
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The path a chain of symbolic links finally names (possibly a file that does
 // not exist yet), or an errno value.
