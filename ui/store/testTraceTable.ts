@@ -1,0 +1,45 @@
+// Test set-up for the traces table: files opened through the workspace store, and the table's
+// two commands held until the test answers them, `get_trace_table` from a table of rows by path.
+// Test files using it mock the bridge: vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String })).
+import { flushPromises } from '@vue/test-utils'
+import { vi } from 'vitest'
+import { invoke } from '../bridge'
+import type { BidirectionalResult } from '../rules/bidirectional'
+import type { TraceTableRow } from '../rules/traceTable'
+import { openWorkspace } from './testWorkspace'
+
+/** A command of the table sent to the native side, answered when the test says so. */
+export interface PendingTableCall {
+  cmd: 'get_trace_table' | 'analyse_bidirectional'
+  args: Record<string, unknown>
+  resolve(value: unknown): void
+  reject(error: unknown): void
+}
+
+export interface TableWorkspace {
+  files: Awaited<ReturnType<typeof openWorkspace>>
+  /** Commands sent and not answered yet, oldest first. */
+  pending: PendingTableCall[]
+  /** Answers every pending call: rows from the table, every pair with `analysis`; then settles. */
+  answerAll(analysis?: BidirectionalResult): Promise<void>
+}
+
+export async function openTableWorkspace(rows: readonly TraceTableRow[]): Promise<TableWorkspace> {
+  const files = await openWorkspace(Object.fromEntries(rows.map((row) => [row.path, {}])))
+  const fixtures = vi.mocked(invoke).getMockImplementation()!
+  const byPath = new Map(rows.map((row) => [row.path, row]))
+  const pending: PendingTableCall[] = []
+  vi.mocked(invoke).mockImplementation((cmd: string, args: Record<string, unknown>) => {
+    if (cmd !== 'get_trace_table' && cmd !== 'analyse_bidirectional') return fixtures(cmd, args)
+    return new Promise((resolve, reject) => pending.push({ cmd, args, resolve, reject }))
+  })
+  async function answerAll(analysis?: BidirectionalResult): Promise<void> {
+    for (const call of pending.splice(0)) {
+      if (call.cmd === 'get_trace_table') call.resolve((call.args.paths as string[]).map((path) => byPath.get(path)))
+      else if (analysis !== undefined) call.resolve(analysis)
+      else call.reject('no analysis in this test')
+    }
+    await flushPromises()
+  }
+  return { files, pending, answerAll }
+}
