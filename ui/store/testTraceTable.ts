@@ -5,6 +5,7 @@ import { flushPromises } from '@vue/test-utils'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
 import type { BidirectionalResult } from '../rules/bidirectional'
+import type { GraphPoint } from '../rules/recordFixtures'
 import type { TraceTableRow } from '../rules/traceTable'
 import { openWorkspace } from './testWorkspace'
 
@@ -22,10 +23,13 @@ export interface TableWorkspace {
   pending: PendingTableCall[]
   /** Answers every pending call: rows from the table, every pair with `analysis`; then settles. */
   answerAll(analysis?: BidirectionalResult): Promise<void>
+  /** Answers calls as they come until every file is open and nothing waits for an answer. */
+  settle(analysis?: BidirectionalResult): Promise<void>
 }
 
 export async function openTableWorkspace(rows: readonly TraceTableRow[]): Promise<TableWorkspace> {
-  const files = await openWorkspace(Object.fromEntries(rows.map((row) => [row.path, {}])))
+  // Each with a trace, so that the files open in turn to the last.
+  const files = await openWorkspace(Object.fromEntries(rows.map((row) => [row.path, { graph: [[0, 0]] as GraphPoint[] }])))
   const fixtures = vi.mocked(invoke).getMockImplementation()!
   const byPath = new Map(rows.map((row) => [row.path, row]))
   const pending: PendingTableCall[] = []
@@ -41,5 +45,14 @@ export async function openTableWorkspace(rows: readonly TraceTableRow[]): Promis
     }
     await flushPromises()
   }
-  return { files, pending, answerAll }
+  async function settle(analysis?: BidirectionalResult): Promise<void> {
+    // The files open a few at a time, each over several turns of the event loop.
+    for (let turn = 0; turn < 1000; turn++) {
+      if (pending.length === 0 && files.openFiles.size === rows.length && turn > 0) return
+      await answerAll(analysis)
+      await new Promise((resolve) => setTimeout(resolve, 0))
+    }
+    throw new Error('the table did not settle')
+  }
+  return { files, pending, answerAll, settle }
 }
