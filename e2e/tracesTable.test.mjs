@@ -3,6 +3,7 @@
 // filtered by text, and a line's trace shown in the trace view.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
+import { copyFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By } from 'selenium-webdriver'
@@ -143,5 +144,40 @@ describe('the traces table', () => {
     }, waitMs)
     assert.equal(heading, 'JDSU_MTS6000_1310_G.sor')
     await driver.wait(() => driver.executeScript('return !!document.querySelector(".chart-wrap canvas")'), waitMs, 'the chart drawn')
+  })
+})
+
+describe('a table of three hundred traces', () => {
+  const dir = tempDir('traceloom-table-many-')
+  const count = 300
+  const paths = Array.from({ length: count }, (_, index) => {
+    const path = join(dir, `fibre-${String(index).padStart(3, '0')}.sor`)
+    copyFileSync(join(repoRoot, 'tests', 'corpus', 'grandway_1550_50ns_2km.sor'), path)
+    return path
+  })
+  let app
+  let driver
+
+  before(async () => {
+    app = await startApp()
+    driver = app.driver
+    await answerNextOpenDialog(driver, paths)
+    await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
+    await press(driver, await driver.findElement(By.css('button.show-table')))
+    await driver.wait(
+      () => driver.executeScript('return document.querySelector("table.entries-table")?.getAttribute("aria-rowcount") === arguments[0]', String(count + 1)),
+      120_000,
+      'a line per trace',
+    )
+  })
+  after(() => app?.quit())
+
+  test('draws only the lines in view, and the last ones once scrolled to the end', async () => {
+    const first = await fileCells(driver)
+    assert.ok(first.length > 0 && first.length < 60, `${first.length} lines drawn`)
+    assert.equal(first[0], 'fibre-000.sor')
+    await driver.executeScript('const box = document.querySelector(".table-scroll"); box.scrollTop = box.scrollHeight')
+    await driver.wait(async () => (await fileCells(driver)).at(-1) === 'fibre-299.sor', waitMs, 'the last line drawn')
+    assert.ok((await fileCells(driver)).length < 60)
   })
 })
