@@ -1,0 +1,184 @@
+// The batch's two tables, as columns over plain rows, and their CSV texts: the summary, one row
+// per entry with the traces table's figures and verdict, and the link events of every trace with
+// its file first. The workbook writes the same columns as numbers, so both say the same.
+//
+// A pair's figures are the means of its two directions (the one figure when only one direction
+// has it), as on the report's cover; its events are counted from, and its verdict taken from,
+// the analysis of both directions. Its two traces' own events both go into the events table.
+import { linkEvents, type LinkEvent } from '../rules/linkEvents'
+import type { ViewSettings } from '../rules/settings'
+import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import type { SORFile } from '../rules/types'
+import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
+import { entryVerdict } from './coverPage'
+import { csvLine, plainFixed, type CsvField } from './csv'
+
+export type CellValue = string | number | null
+
+export interface BatchColumn<Row> {
+  title: string
+  value(row: Row): CellValue
+  /** Decimals of a figure; absent for texts and counts. */
+  decimals?: number
+}
+
+/** One entry's line of the summary, distances in metres. */
+export interface EntryFigures {
+  file: string
+  fibreId: string | null
+  cableId: string | null
+  wavelengthNm: number | null
+  pulseWidthNs: number | null
+  lengthM: number | null
+  lossDb: number | null
+  attenuationDbPerKm: number | null
+  returnLossDb: number | null
+  events: number | null
+  worstNonReflectiveLossDb: number | null
+  worstReflectiveLossDb: number | null
+  worstReflectanceDb: number | null
+  pass: boolean | null
+  /** Why a trace gave no figures, with its file named when the entry is a pair. */
+  error: string | null
+}
+
+function averaged(a: number | null, b: number | null): number | null {
+  if (a == null) return b
+  if (b == null) return a
+  return (a + b) / 2
+}
+
+function rowFigures(row: TraceTableRow): EntryFigures {
+  return {
+    file: row.file_name,
+    fibreId: row.fibre_id,
+    cableId: row.cable_id,
+    wavelengthNm: row.wavelength_nm,
+    pulseWidthNs: row.pulse_width_ns,
+    lengthM: row.fibre_length_m,
+    lossDb: row.end_to_end_loss_db,
+    attenuationDbPerKm: row.attenuation_db_per_km,
+    returnLossDb: row.optical_return_loss_db,
+    events: row.error == null ? row.shown_events : null,
+    worstNonReflectiveLossDb: row.worst_non_reflective_loss_db,
+    worstReflectiveLossDb: row.worst_reflective_loss_db,
+    worstReflectanceDb: row.worst_reflectance_db,
+    pass: row.pass,
+    error: row.error,
+  }
+}
+
+function pairError(a: TraceTableRow, b: TraceTableRow): string | null {
+  const errors = [a, b].filter((row) => row.error != null).map((row) => `${row.file_name}: ${row.error}`)
+  return errors.length === 0 ? null : errors.join('; ')
+}
+
+export function entryFigures(entry: TableEntry): EntryFigures {
+  if (entry.kind === 'trace') return rowFigures(entry.row)
+  const a = rowFigures(entry.a)
+  const b = rowFigures(entry.b)
+  return {
+    file: `${a.file} + ${b.file}`,
+    fibreId: a.fibreId ?? b.fibreId,
+    cableId: a.cableId ?? b.cableId,
+    wavelengthNm: a.wavelengthNm ?? b.wavelengthNm,
+    pulseWidthNs: a.pulseWidthNs ?? b.pulseWidthNs,
+    lengthM: averaged(a.lengthM, b.lengthM),
+    lossDb: averaged(a.lossDb, b.lossDb),
+    attenuationDbPerKm: averaged(a.attenuationDbPerKm, b.attenuationDbPerKm),
+    returnLossDb: averaged(a.returnLossDb, b.returnLossDb),
+    events: entry.analysis?.events.length ?? null,
+    worstNonReflectiveLossDb: averaged(a.worstNonReflectiveLossDb, b.worstNonReflectiveLossDb),
+    worstReflectiveLossDb: averaged(a.worstReflectiveLossDb, b.worstReflectiveLossDb),
+    worstReflectanceDb: averaged(a.worstReflectanceDb, b.worstReflectanceDb),
+    pass: entryVerdict(entry),
+    error: pairError(entry.a, entry.b),
+  }
+}
+
+export function verdictText(pass: boolean | null): string | null {
+  return pass == null ? null : pass ? 'pass' : 'fail'
+}
+
+/** The summary's columns; distances and attenuations in the display unit. */
+export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<EntryFigures>[] {
+  const unit = settings.distanceUnit
+  return [
+    { title: 'File', value: (row) => row.file },
+    { title: 'Fiber ID', value: (row) => row.fibreId },
+    { title: 'Cable ID', value: (row) => row.cableId },
+    { title: 'Wavelength (nm)', value: (row) => row.wavelengthNm },
+    { title: 'Pulse width (ns)', value: (row) => row.pulseWidthNs },
+    { title: `Length (${unit})`, value: (row) => (row.lengthM == null ? null : (convertDistance(row.lengthM, unit) ?? null)), decimals: 3 },
+    { title: 'Loss (dB)', value: (row) => row.lossDb, decimals: 3 },
+    {
+      title: `Attenuation (${attenuationUnitLabel(unit)})`,
+      value: (row) => (row.attenuationDbPerKm == null ? null : convertAttenuation(row.attenuationDbPerKm, unit)),
+      decimals: 3,
+    },
+    { title: 'ORL (dB)', value: (row) => row.returnLossDb, decimals: 2 },
+    { title: 'Events', value: (row) => row.events },
+    { title: 'Worst non-reflective loss (dB)', value: (row) => row.worstNonReflectiveLossDb, decimals: 3 },
+    { title: 'Worst reflective loss (dB)', value: (row) => row.worstReflectiveLossDb, decimals: 3 },
+    { title: 'Worst reflectance (dB)', value: (row) => row.worstReflectanceDb, decimals: 2 },
+    { title: 'Result', value: (row) => verdictText(row.pass) },
+    { title: 'Error', value: (row) => row.error },
+  ]
+}
+
+/** One link event of one trace. */
+export interface FileEvent {
+  file: string
+  event: LinkEvent
+}
+
+/** Where the batch finds each trace's record; null for one that could not be read. */
+export type RecordOf = (path: string) => SORFile | null
+
+function entryRows(entry: TableEntry): TraceTableRow[] {
+  return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
+}
+
+/** The shown link events of every trace, entry by entry, a pair's A before its B. */
+export function fileEvents(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): FileEvent[] {
+  return entries.flatMap(entryRows).flatMap((row) => {
+    const record = row.error == null ? recordOf(row.path) : null
+    return record == null ? [] : linkEvents(settings, record).map((event) => ({ file: row.file_name, event }))
+  })
+}
+
+/** The events' columns, as the single trace's events CSV has them, after the file. */
+export function eventColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<FileEvent>[] {
+  const unit = settings.distanceUnit
+  return [
+    { title: 'File', value: (row) => row.file },
+    { title: 'Event#', value: (row) => row.event.number },
+    { title: `Distance (${unit})`, value: (row) => convertDistance(row.event.distance_m, unit) ?? null, decimals: 3 },
+    { title: 'Type', value: (row) => row.event.type },
+    { title: 'Loss (dB)', value: (row) => row.event.loss, decimals: 3 },
+    { title: 'Reflectance (dB)', value: (row) => row.event.reflectance, decimals: 2 },
+    { title: `Slope (${attenuationUnitLabel(unit)})`, value: (row) => (row.event.last ? null : row.event.slope), decimals: 3 },
+  ]
+}
+
+function csvValue(value: CellValue, decimals: number | undefined): CsvField {
+  if (typeof value !== 'number') return value
+  return decimals == null ? (Number.isFinite(value) ? String(value) : null) : plainFixed(value, decimals)
+}
+
+/** A header line, then a line per row, each ending in a line feed. */
+export function tableCsv<Row>(columns: readonly BatchColumn<Row>[], rows: readonly Row[]): string {
+  const lines = [
+    csvLine(columns.map((column) => column.title)),
+    ...rows.map((row) => csvLine(columns.map((column) => csvValue(column.value(row), column.decimals)))),
+  ]
+  return lines.join('\n') + '\n'
+}
+
+export function summaryCsv(settings: ViewSettings, entries: readonly TableEntry[]): string {
+  return tableCsv(summaryColumns(settings), entries.map(entryFigures))
+}
+
+export function batchEventsCsv(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): string {
+  return tableCsv(eventColumns(settings), fileEvents(settings, entries, recordOf))
+}
