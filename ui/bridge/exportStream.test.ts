@@ -6,15 +6,20 @@ interface Call {
   args: Record<string, unknown>
 }
 
-// The native side's four commands over one destination: appends land in `parts`, a failing
-// command is named in `failing`; `onAppend` runs as each append arrives.
-function installExports({ failing = {} as Record<string, string>, onAppend = () => {} } = {}) {
+interface Failure {
+  command: string
+  text: string
+}
+
+// The native side's four commands over one destination: appends land in `parts`, the `failing`
+// command fails with its text; `onAppend` runs as each append arrives.
+function installExports({ failing = null as Failure | null, onAppend = () => {} } = {}) {
   const calls: Call[] = []
   const parts: Uint8Array[] = []
   const postMessage = async (message: string) => {
     const call = JSON.parse(message) as Call
     calls.push(call)
-    if (failing[call.cmd] != null) throw new Error(failing[call.cmd])
+    if (call.cmd === failing?.command) throw new Error(failing.text)
     if (call.cmd === 'begin_export') return '"token-1"'
     if (call.cmd === 'append_export') {
       parts.push(Uint8Array.from(atob(call.args.dataB64 as string), (c) => c.charCodeAt(0)))
@@ -62,22 +67,22 @@ describe('writeExportFile', () => {
   it.each([
     {
       name: 'the temporary file cannot be created',
-      failing: { begin_export: 'Failed to create file: Permission denied (os error 13)' },
+      failing: { command: 'begin_export', text: 'Failed to create file: Permission denied (os error 13)' },
       commands: ['begin_export'],
     },
     {
       name: 'a piece cannot be written',
-      failing: { append_export: 'Failed to write file: No space left on device (os error 28)' },
+      failing: { command: 'append_export', text: 'Failed to write file: No space left on device (os error 28)' },
       commands: ['begin_export', 'append_export', 'abort_export'],
     },
     {
       name: 'the finished file cannot be put in place',
-      failing: { finish_export: 'Failed to write file: Input/output error (os error 5)' },
+      failing: { command: 'finish_export', text: 'Failed to write file: Input/output error (os error 5)' },
       commands: ['begin_export', 'append_export', 'append_export', 'append_export', 'finish_export'],
     },
   ])('rejects with the native text when $name, and drops the export', async ({ failing, commands }) => {
     const native = installExports({ failing })
-    await expect(writeExportFile('/out/cable.pdf', bytes, { chunkBytes })).rejects.toBe(Object.values(failing)[0])
+    await expect(writeExportFile('/out/cable.pdf', bytes, { chunkBytes })).rejects.toBe(failing.text)
     expect(native.commands()).toEqual(commands)
   })
 
@@ -112,7 +117,7 @@ describe('beginExport', () => {
   })
 
   it('never fails to abort, even when the native side does', async () => {
-    const native = installExports({ failing: { abort_export: 'the command channel is not available' } })
+    const native = installExports({ failing: { command: 'abort_export', text: 'the command channel is not available' } })
     const stream = await beginExport('/out/cable.xlsx')
     await expect(stream.abort()).resolves.toBeUndefined()
     expect(native.commands()).toEqual(['begin_export', 'abort_export'])

@@ -100,6 +100,8 @@ export function verdictText(pass: boolean | null): string | null {
   return pass == null ? null : pass ? 'pass' : 'fail'
 }
 
+export const RESULT_TITLE = 'Result'
+
 /** The summary's columns; distances and attenuations in the display unit. */
 export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<EntryFigures>[] {
   const unit = settings.distanceUnit
@@ -121,7 +123,7 @@ export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): Ba
     { title: 'Worst non-reflective loss (dB)', value: (row) => row.worstNonReflectiveLossDb, decimals: 3 },
     { title: 'Worst reflective loss (dB)', value: (row) => row.worstReflectiveLossDb, decimals: 3 },
     { title: 'Worst reflectance (dB)', value: (row) => row.worstReflectanceDb, decimals: 2 },
-    { title: 'Result', value: (row) => verdictText(row.pass) },
+    { title: RESULT_TITLE, value: (row) => verdictText(row.pass) },
     { title: 'Error', value: (row) => row.error },
   ]
 }
