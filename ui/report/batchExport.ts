@@ -5,13 +5,22 @@
 // Only when putting the finished files in place fails, after the earlier ones of the batch have
 // taken their names, do those (whole) files stay; the failure names them.
 import { markRaw } from 'vue'
-import { beginExport, errorText, fetchLeanRecord, fetchTraceSamples, type ExportBytes, type ExportStream } from '../bridge'
+import {
+  beginExport,
+  errorText,
+  fetchLeanRecord,
+  fetchTraceSamples,
+  type DialogFilter,
+  type ExportBytes,
+  type ExportStream,
+} from '../bridge'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import type { SORFile } from '../rules/types'
 import { useFilesStore, type FilesStore } from '../store/files'
 import { batchEventsCsv, summaryCsv } from './batchCsv'
 import { renderBatchPdf } from './batchPdf'
 import { batchWorkbook } from './batchWorkbook'
+import { exportFilters } from './exportNames'
 
 /** What the user can choose to export: the PDF report, the two CSVs, the workbook. */
 export type BatchFormat = 'pdf' | 'csv' | 'xlsx'
@@ -81,12 +90,34 @@ export function defaultBatchName(entries: readonly TableEntry[], formats: readon
   return batchDestinations(stem, formats)[0]?.path ?? `${stem}.pdf`
 }
 
+const formatFilters: Record<BatchFormat, DialogFilter> = {
+  pdf: exportFilters.pdf,
+  csv: exportFilters.csv,
+  xlsx: { name: 'Excel workbook', extensions: ['xlsx'] },
+}
+
+/** What the one save dialog of a batch offers: a filter per chosen format. */
+export function batchFilters(formats: readonly BatchFormat[]): DialogFilter[] {
+  return BATCH_FORMATS.filter((format) => formats.includes(format)).map((format) => formatFilters[format])
+}
+
 export interface BatchProgress {
   /** Reading traces not yet loaded, drawing the PDF's pages, or putting the files in place. */
   stage: 'reading' | 'drawing' | 'saving'
   /** Entries done so far, of `total`. */
   done: number
   total: number
+}
+
+const stageWords: Record<BatchProgress['stage'], string> = {
+  reading: 'Reading traces',
+  drawing: 'Drawing pages',
+  saving: 'Saving files',
+}
+
+/** "Drawing pages: 3 of 96". */
+export function batchProgressText(progress: BatchProgress): string {
+  return `${stageWords[progress.stage]}: ${progress.done} of ${progress.total}`
 }
 
 export interface BatchRequest {
@@ -129,6 +160,7 @@ async function loadMissing(
   signal: AbortSignal,
 ): Promise<void> {
   const total = entries.length
+  progress({ stage: 'reading', done: 0, total })
   for (const [index, entry] of entries.entries()) {
     for (const row of entryRows(entry)) {
       if (row.error != null) continue
