@@ -1,11 +1,12 @@
 // The analysis view as the page composes it: what it shows for nothing selected, one file and
 // several compared.
-import { mount } from '@vue/test-utils'
+import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { resettingAnalysisView } from '../analysis/testView'
 import { invoke } from '../bridge'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { straightTrace } from '../rules/recordFixtures'
+import { tableRow } from '../rules/traceTableFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
 import Main from './Main.vue'
 
@@ -72,5 +73,22 @@ describe('Main', () => {
     await wrapper.vm.$nextTick()
     expect(wrapper.find('.marker-form').exists()).toBe(false)
     expect(view.interactionMode.value).toBe('none')
+  })
+
+  it('switches to the traces table and back, and shows the trace of a line double-clicked there', async () => {
+    const files = await twoFiles()
+    const fixtures = vi.mocked(invoke).getMockImplementation()!
+    vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) =>
+      cmd === 'get_trace_table' ? (args.paths as string[]).map((path) => tableRow(path)) : fixtures(cmd, args),
+    )
+    const wrapper = mount(Main, shallow)
+    await wrapper.get('button.show-table').trigger('click')
+    await flushPromises()
+    expect([wrapper.find('.traces-table').exists(), wrapper.find('.analysis-view').exists()]).toEqual([true, false])
+    await wrapper.findAll('tr.table-entry')[1].trigger('dblclick')
+    expect(files.currentFile).toBe('/x/two.sor')
+    expect(wrapper.find('.traces-table').exists()).toBe(false)
+    expect(wrapper.get('.analysis-heading').text()).toBe('two.sor')
+    expect(wrapper.get('button.show-trace').attributes('aria-pressed')).toBe('true')
   })
 })

@@ -45,3 +45,13 @@ export interface TracePair {
 export type TableEntry =
   | { kind: 'trace'; row: TraceTableRow }
   | { kind: 'pair'; a: TraceTableRow; b: TraceTableRow; analysis: BidirectionalResult | null }
+
+/** The paths an entry stands for: one, or A then B. */
+export function entryPaths(entry: TableEntry): string[] {
+  return entry.kind === 'trace' ? [entry.row.path] : [entry.a.path, entry.b.path]
+}
+
+/** A name for the entry that no other entry of the table has. */
+export function entryKey(entry: TableEntry): string {
+  return entryPaths(entry).join('\n')
+}

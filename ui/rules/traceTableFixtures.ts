@@ -1,0 +1,46 @@
+// Test rows of the traces table: a decoded trace that passes, with the given fields changed.
+import type { TraceTableRow } from './traceTable'
+import { baseName } from './text'
+
+export function tableRow(path: string, fields: Partial<TraceTableRow> = {}): TraceTableRow {
+  return {
+    path,
+    file_name: baseName(path),
+    error: null,
+    fibre_id: null,
+    cable_id: null,
+    location_a: null,
+    location_b: null,
+    wavelength_nm: 1550,
+    pulse_width_ns: 100,
+    fibre_length_m: 10000,
+    end_to_end_loss_db: 2.5,
+    attenuation_db_per_km: 0.25,
+    optical_return_loss_db: 40,
+    shown_events: 2,
+    worst_non_reflective_loss_db: 0.1,
+    worst_reflective_loss_db: 0.3,
+    worst_reflectance_db: -50,
+    pass: true,
+    ...fields,
+  }
+}
+
+/** The row of a file that gave no figures. */
+export function failedRow(path: string, error: string): TraceTableRow {
+  return {
+    ...tableRow(path),
+    error,
+    wavelength_nm: null,
+    pulse_width_ns: null,
+    fibre_length_m: null,
+    end_to_end_loss_db: null,
+    attenuation_db_per_km: null,
+    optical_return_loss_db: null,
+    shown_events: 0,
+    worst_non_reflective_loss_db: null,
+    worst_reflective_loss_db: null,
+    worst_reflectance_db: null,
+    pass: null,
+  }
+}

@@ -1,0 +1,174 @@
+import { describe, expect, it } from 'vitest'
+import { bidirectionalReply } from './bidirectionalFixtures'
+import { defaultViewSettings, type ViewSettings } from './settings'
+import type { TableEntry, TraceTableRow } from './traceTable'
+import { failedRow, tableRow } from './traceTableFixtures'
+import {
+  entryFigures,
+  matchesFilter,
+  nextSort,
+  tableColumns,
+  viewEntries,
+  type ColumnId,
+  type TableSort,
+} from './traceTableView'
+
+const settings = defaultViewSettings()
+
+function trace(row: TraceTableRow): TableEntry {
+  return { kind: 'trace', row }
+}
+
+function cellTexts(entry: TableEntry, view: ViewSettings = settings): Record<string, string> {
+  const figures = entryFigures(view, entry)
+  return Object.fromEntries(tableColumns(view).map((column) => [column.id, column.text(figures)]))
+}
+
+const east = tableRow('/job/east.sor', {
+  fibre_id: 'F01',
+  cable_id: 'C7',
+  location_a: 'CO',
+  location_b: 'CAB',
+  pulse_width_ns: 100,
+  fibre_length_m: 12345.678,
+  end_to_end_loss_db: 4.4,
+  attenuation_db_per_km: 0.3564,
+  optical_return_loss_db: 32,
+})
+const west = tableRow('/job/west.sor', { fibre_id: 'F01', pulse_width_ns: 300, fibre_length_m: 12344.5, end_to_end_loss_db: 4.8 })
+
+describe('a single trace', () => {
+  it('shows its figures in the display unit and with fixed decimals', () => {
+    expect(cellTexts(trace(east))).toEqual({
+      file: 'east.sor',
+      fibre: 'F01',
+      cable: 'C7',
+      wavelength: '1550',
+      pulse: '100',
+      length: '12,345.68',
+      loss: '4.400',
+      attenuation: '0.356',
+      returnLoss: '32.00',
+      events: '2',
+      worstNonReflective: '0.100',
+      worstReflective: '0.300',
+      worstReflectance: '-50.00',
+      result: 'pass',
+    })
+  })
+
+  it('follows the unit in the titles and cells', () => {
+    const miles: ViewSettings = { ...settings, distanceUnit: 'mi' }
+    const titles = tableColumns(miles).map((column) => column.title)
+    expect(titles).toContain('Length (mi)')
+    expect(titles).toContain('Atten. (dB/mi)')
+    expect(cellTexts(trace(east), miles)).toMatchObject({ length: '7.6712', attenuation: '0.574' })
+  })
+
+  it('shows a dash for every figure of a trace that gave none, and a failing verdict as FAIL', () => {
+    const failed = cellTexts(trace(failedRow('/job/bad.sor', 'Unable to parse SOR data')))
+    expect(Object.entries(failed).filter(([, text]) => text !== '—')).toEqual([['file', 'bad.sor']])
+    expect(cellTexts(trace({ ...east, pass: false })).result).toBe('FAIL')
+  })
+})
+
+describe('a pair', () => {
+  const pending: TableEntry = { kind: 'pair', a: east, b: west, analysis: null }
+  const analysed: TableEntry = { ...pending, analysis: bidirectionalReply() }
+
+  it('shows the two rows averaged and no verdict until analysed', () => {
+    expect(cellTexts(pending)).toMatchObject({
+      file: 'east.sor + west.sor',
+      fibre: 'F01',
+      cable: 'C7',
+      pulse: '100 / 300',
+      length: '12,345.09',
+      loss: '4.600',
+      events: '—',
+      worstNonReflective: '—',
+      result: '—',
+    })
+  })
+
+  it('shows the analysis averages, its events but the far end, and its verdict', () => {
+    // Lengths 12,345.678 and 12,344.5; average loss 4.6 dB; return losses 32.15 and none.
+    // Events: a connector (judged 0.4 dB, reflectances -50.5 and -48.25), a splice whose two
+    // losses average 0.2 dB, a splice only B saw (0.412 dB), the far end.
+    expect(cellTexts(analysed)).toMatchObject({
+      length: '12,345.09',
+      loss: '4.600',
+      attenuation: '0.373',
+      returnLoss: '32.15',
+      events: '3',
+      worstNonReflective: '0.412',
+      worstReflective: '0.400',
+      worstReflectance: '-48.25',
+      result: 'FAIL',
+    })
+  })
+
+  it('counts only the aligned events the display thresholds show', () => {
+    expect(cellTexts(analysed, { ...settings, lossThresholdDb: 0.3, reflectanceThresholdDb: -49 }).events).toBe('2')
+  })
+})
+
+describe('viewEntries', () => {
+  const rows = [
+    tableRow('/a/F10.sor', { fibre_id: 'F10', fibre_length_m: 900, pass: true, cable_id: 'North' }),
+    tableRow('/a/F2.sor', { fibre_id: 'F2', fibre_length_m: null, pass: null, location_a: 'Depot 4' }),
+    tableRow('/a/F1.sor', { fibre_id: null, fibre_length_m: 1200, pass: false }),
+    tableRow('/a/F3.sor', { fibre_id: 'F3', fibre_length_m: 900, pass: true }),
+  ]
+  const entries = rows.map(trace)
+  const names = (sort: TableSort | null, filter = '') =>
+    viewEntries(entries, tableColumns(settings), { thresholds: settings, filter, sort }).map((entry) =>
+      entry.kind === 'trace' ? entry.row.file_name : '',
+    )
+
+  it.each<{ name: string; column: ColumnId; ascending: string[]; descending: string[] }>([
+    {
+      name: 'numbers, blanks last and ties in list order both ways',
+      column: 'length',
+      ascending: ['F10.sor', 'F3.sor', 'F1.sor', 'F2.sor'],
+      descending: ['F1.sor', 'F10.sor', 'F3.sor', 'F2.sor'],
+    },
+    {
+      name: 'texts with their numbers in number order',
+      column: 'fibre',
+      ascending: ['F2.sor', 'F3.sor', 'F10.sor', 'F1.sor'],
+      descending: ['F10.sor', 'F3.sor', 'F2.sor', 'F1.sor'],
+    },
+    {
+      name: 'verdicts, failures first',
+      column: 'result',
+      ascending: ['F1.sor', 'F10.sor', 'F3.sor', 'F2.sor'],
+      descending: ['F10.sor', 'F3.sor', 'F1.sor', 'F2.sor'],
+    },
+  ])('sorts $name', ({ column, ascending, descending }) => {
+    expect(names({ column, descending: false })).toEqual(ascending)
+    expect(names({ column, descending: true })).toEqual(descending)
+  })
+
+  it('keeps the list order unsorted', () => {
+    expect(names(null)).toEqual(['F10.sor', 'F2.sor', 'F1.sor', 'F3.sor'])
+  })
+
+  it('keeps the entries holding every word of the filter, in any case, sorted', () => {
+    expect(names({ column: 'length', descending: false }, '  f1 ')).toEqual(['F10.sor', 'F1.sor'])
+    expect(names(null, 'depot F2')).toEqual(['F2.sor'])
+    expect(names(null, 'north 1550')).toEqual(['F10.sor'])
+    expect(names(null, 'south')).toEqual([])
+  })
+
+  it('finds a pair by the file name of either trace', () => {
+    const pair: TableEntry = { kind: 'pair', a: east, b: west, analysis: null }
+    expect([matchesFilter(pair, 'WEST'), matchesFilter(pair, 'cab'), matchesFilter(pair, 'north')]).toEqual([true, true, false])
+  })
+
+  it('turns a second click on a column the other way, and a click on another ascending', () => {
+    const first = nextSort(null, 'loss')
+    expect(first).toEqual({ column: 'loss', descending: false })
+    expect(nextSort(first, 'loss')).toEqual({ column: 'loss', descending: true })
+    expect(nextSort({ column: 'loss', descending: true }, 'file')).toEqual({ column: 'file', descending: false })
+  })
+})

@@ -1,0 +1,119 @@
+import { mount } from '@vue/test-utils'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h } from 'vue'
+import { bidirectionalReply } from '../rules/bidirectionalFixtures'
+import type { TableEntry } from '../rules/traceTable'
+import { failedRow, tableRow } from '../rules/traceTableFixtures'
+import { openTableWorkspace } from '../store/testTraceTable'
+import TracesTable from './TracesTable.vue'
+
+vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+const east = tableRow('/job/east.sor', { fibre_id: 'F01', location_a: 'CO', location_b: 'CAB', fibre_length_m: 3000 })
+const west = tableRow('/job/west.sor', { fibre_id: 'F01', location_a: 'CAB', location_b: 'CO', fibre_length_m: 3000 })
+const f02 = tableRow('/job/f02.sor', { fibre_id: 'F02', fibre_length_m: 1000, pass: false })
+const broken = failedRow('/job/broken.sor', 'Unable to parse SOR data')
+
+function entryNames(entries: readonly TableEntry[]): string[] {
+  return entries.map((entry) => (entry.kind === 'trace' ? entry.row.file_name : `${entry.a.file_name} + ${entry.b.file_name}`))
+}
+
+// What the actions slot was last given.
+let slotProps: { all: TableEntry[]; selected: TableEntry[] } | undefined
+const SlotProbe = defineComponent({
+  props: { all: { type: Array, required: true }, selected: { type: Array, required: true } },
+  setup(props) {
+    return () => {
+      slotProps = { all: props.all as TableEntry[], selected: props.selected as TableEntry[] }
+      return h('span', { class: 'probe' })
+    }
+  },
+})
+
+async function mountTable(rows = [east, f02, west, broken]) {
+  const workspace = await openTableWorkspace(rows)
+  const wrapper = mount(TracesTable, {
+    attachTo: document.body,
+    slots: { actions: (props: { all: TableEntry[]; selected: TableEntry[] }) => h(SlotProbe, props) },
+  })
+  await workspace.settle(bidirectionalReply())
+  return { ...workspace, wrapper }
+}
+
+type Wrapper = Awaited<ReturnType<typeof mountTable>>['wrapper']
+
+function fileCells(wrapper: Wrapper): string[] {
+  return wrapper.findAll('tr.table-entry td.cell-file').map((cell) => cell.text())
+}
+
+describe('TracesTable', () => {
+  it('shows a line per trace and one per pair, with the figures and verdicts', async () => {
+    const { wrapper } = await mountTable()
+    expect(fileCells(wrapper)).toEqual(['⇄east.sor + west.sor', 'f02.sor', 'broken.sor'])
+    const [pair, failing, failed] = wrapper.findAll('tr.table-entry')
+    expect([pair.get('.cell-length').text(), pair.get('.cell-result').text()]).toEqual(['12,345.09', 'FAIL'])
+    expect(failing.get('.cell-result').classes()).toContain('text-danger')
+    expect(failed.get('.cell-result').attributes('title')).toBe('Unable to parse SOR data')
+    expect(wrapper.get('.table-count').text()).toBe('3 lines')
+  })
+
+  it('sorts by a title click, both ways, and filters by text', async () => {
+    const { wrapper } = await mountTable()
+    await wrapper.get('th.head-length button').trigger('click')
+    expect(fileCells(wrapper)).toEqual(['f02.sor', '⇄east.sor + west.sor', 'broken.sor'])
+    expect(wrapper.get('th.head-length').attributes('aria-sort')).toBe('ascending')
+    await wrapper.get('th.head-length button').trigger('click')
+    expect(fileCells(wrapper)).toEqual(['⇄east.sor + west.sor', 'f02.sor', 'broken.sor'])
+    await wrapper.get('input.table-filter').setValue('WEST')
+    expect(fileCells(wrapper)).toEqual(['⇄east.sor + west.sor'])
+    expect(wrapper.get('.table-count').text()).toBe('1 of 3 lines')
+  })
+
+  it('gives the actions what it shows and what is ticked', async () => {
+    const { wrapper } = await mountTable()
+    expect(entryNames(slotProps!.all)).toEqual(['east.sor + west.sor', 'f02.sor', 'broken.sor'])
+    await wrapper.findAll('input.entry-tick')[1].setValue(true)
+    expect(entryNames(slotProps!.selected)).toEqual(['f02.sor'])
+    await wrapper.get('input.tick-all').setValue(true)
+    expect(slotProps!.selected).toHaveLength(3)
+    await wrapper.get('input.tick-all').setValue(false)
+    expect(slotProps!.selected).toEqual([])
+  })
+
+  it('selects the trace of a clicked line, and shows it on a double click', async () => {
+    const { wrapper, files } = await mountTable()
+    await wrapper.findAll('tr.table-entry')[1].trigger('click')
+    expect(files.currentFile).toBe('/job/f02.sor')
+    expect(wrapper.findAll('tr.table-entry')[1].classes()).toContain('table-active')
+    await wrapper.findAll('tr.table-entry')[0].trigger('dblclick')
+    expect(files.currentFile).toBe('/job/east.sor')
+    expect(wrapper.emitted('show')).toEqual([['/job/east.sor']])
+  })
+
+  it('unpairs a pair and pairs two ticked traces by hand', async () => {
+    const { wrapper, answerAll } = await mountTable()
+    await wrapper.get('button.unpair-button').trigger('click')
+    expect(fileCells(wrapper)).toEqual(['east.sor', 'f02.sor', 'west.sor', 'broken.sor'])
+    expect(wrapper.get('button.pair-button').attributes('disabled')).toBeDefined()
+    const ticks = wrapper.findAll('input.entry-tick')
+    await ticks[2].setValue(true)
+    await ticks[0].setValue(true)
+    await wrapper.get('button.pair-button').trigger('click')
+    await answerAll(bidirectionalReply())
+    expect(fileCells(wrapper)).toEqual(['⇄east.sor + west.sor', 'f02.sor', 'broken.sor'])
+    expect(wrapper.get('tr.pair-entry td.cell-file span').attributes('title')).toBe('Paired by hand')
+  })
+
+  it('draws only the lines in view of three hundred, and tells their count', async () => {
+    const many = Array.from({ length: 300 }, (_, index) => tableRow(`/job/fibre-${index}.sor`, { fibre_length_m: 1000 + index }))
+    const { wrapper } = await mountTable(many)
+    const drawn = wrapper.findAll('tr.table-entry').length
+    expect(drawn).toBeGreaterThan(0)
+    expect(drawn).toBeLessThan(40)
+    expect(wrapper.get('table.entries-table').attributes('aria-rowcount')).toBe('301')
+  })
+})
