@@ -7,15 +7,15 @@ import { batchEntries, batchRecords, failing, pairA, pairB, passing, unreadable 
 const recordOf = (path: string) => batchRecords.get(path) ?? null
 
 describe('summaryCsv', () => {
-  it('writes one line per entry: figures, verdict and error, a pair averaged and judged as one', () => {
+  it("writes one line per entry: the table's figures, the verdict and the error", () => {
     expect(summaryCsv(viewSettings(), batchEntries)).toBe(
       'File,Fiber ID,Cable ID,Wavelength (nm),Pulse width (ns),Length (m),Loss (dB),Attenuation (dB/km),ORL (dB),Events,' +
         'Worst non-reflective loss (dB),Worst reflective loss (dB),Worst reflectance (dB),Result,Error\n' +
         '"east, 01.sor",F-07,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.200,0.500,-48.25,pass,\n' +
         'F08.sor,F-08,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.412,0.500,-48.25,fail,\n' +
         'broken.sor,,,,,,,,,,,,,,Unable to read file\n' +
-        // The pair: lengths and losses averaged, the one ORL kept, four aligned events, the analysis's verdict.
-        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12005.000,4.600,0.365,32.15,4,0.200,0.500,-48.25,fail,\n',
+        // The pair: its figures from the analysis of both directions, as the table shows them.
+        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12345.089,4.600,0.373,32.15,3,0.412,0.400,-48.25,fail,\n',
     )
   })
 
@@ -31,9 +31,9 @@ describe('summaryCsv', () => {
   it.each([
     { name: 'an unanalysed pair has no verdict and no event count', entry: { kind: 'pair', a: pairA, b: pairB, analysis: null }, cells: ['', ''] },
     {
-      name: 'a pair with an unreadable side names the file in its error',
+      name: 'a pair with an unreadable side gives its error',
       entry: { kind: 'pair', a: failing, b: unreadable, analysis: null },
-      cells: ['', 'broken.sor: Unable to read file'],
+      cells: ['', 'Unable to read file'],
     },
   ] satisfies { name: string; entry: TableEntry; cells: string[] }[])('$name', ({ entry, cells }) => {
     const line = summaryCsv(viewSettings(), [entry]).split('\n')[1].split(',')

@@ -2,15 +2,14 @@
 // per entry with the traces table's figures and verdict, and the link events of every trace with
 // its file first. The workbook writes the same columns as numbers, so both say the same.
 //
-// A pair's figures are the means of its two directions (the one figure when only one direction
-// has it), as on the report's cover; its events are counted from, and its verdict taken from,
-// the analysis of both directions. Its two traces' own events both go into the events table.
+// The summary's figures are the table's own (a pair's from the analysis of both directions); a
+// pair's two traces both give their own events to the events table.
 import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { entryFigures, type EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
-import { entryVerdict } from './coverPage'
 import { csvLine, plainFixed, type CsvField } from './csv'
 
 export type CellValue = string | number | null
@@ -22,95 +21,26 @@ export interface BatchColumn<Row> {
   decimals?: number
 }
 
-/** One entry's line of the summary, distances in metres. */
-export interface EntryFigures {
-  file: string
-  fibreId: string | null
-  cableId: string | null
-  wavelengthNm: number | null
-  pulseWidthNs: number | null
-  lengthM: number | null
-  lossDb: number | null
-  attenuationDbPerKm: number | null
-  returnLossDb: number | null
-  events: number | null
-  worstNonReflectiveLossDb: number | null
-  worstReflectiveLossDb: number | null
-  worstReflectanceDb: number | null
-  pass: boolean | null
-  /** Why a trace gave no figures, with its file named when the entry is a pair. */
-  error: string | null
-}
-
-function averaged(a: number | null, b: number | null): number | null {
-  if (a == null) return b
-  if (b == null) return a
-  return (a + b) / 2
-}
-
-function rowFigures(row: TraceTableRow): EntryFigures {
-  return {
-    file: row.file_name,
-    fibreId: row.fibre_id,
-    cableId: row.cable_id,
-    wavelengthNm: row.wavelength_nm,
-    pulseWidthNs: row.pulse_width_ns,
-    lengthM: row.fibre_length_m,
-    lossDb: row.end_to_end_loss_db,
-    attenuationDbPerKm: row.attenuation_db_per_km,
-    returnLossDb: row.optical_return_loss_db,
-    events: row.error == null ? row.shown_events : null,
-    worstNonReflectiveLossDb: row.worst_non_reflective_loss_db,
-    worstReflectiveLossDb: row.worst_reflective_loss_db,
-    worstReflectanceDb: row.worst_reflectance_db,
-    pass: row.pass,
-    error: row.error,
-  }
-}
-
-function pairError(a: TraceTableRow, b: TraceTableRow): string | null {
-  const errors = [a, b].filter((row) => row.error != null).map((row) => `${row.file_name}: ${row.error}`)
-  return errors.length === 0 ? null : errors.join('; ')
-}
-
-export function entryFigures(entry: TableEntry): EntryFigures {
-  if (entry.kind === 'trace') return rowFigures(entry.row)
-  const a = rowFigures(entry.a)
-  const b = rowFigures(entry.b)
-  return {
-    file: `${a.file} + ${b.file}`,
-    fibreId: a.fibreId ?? b.fibreId,
-    cableId: a.cableId ?? b.cableId,
-    wavelengthNm: a.wavelengthNm ?? b.wavelengthNm,
-    pulseWidthNs: a.pulseWidthNs ?? b.pulseWidthNs,
-    lengthM: averaged(a.lengthM, b.lengthM),
-    lossDb: averaged(a.lossDb, b.lossDb),
-    attenuationDbPerKm: averaged(a.attenuationDbPerKm, b.attenuationDbPerKm),
-    returnLossDb: averaged(a.returnLossDb, b.returnLossDb),
-    events: entry.analysis?.events.length ?? null,
-    worstNonReflectiveLossDb: averaged(a.worstNonReflectiveLossDb, b.worstNonReflectiveLossDb),
-    worstReflectiveLossDb: averaged(a.worstReflectiveLossDb, b.worstReflectiveLossDb),
-    worstReflectanceDb: averaged(a.worstReflectanceDb, b.worstReflectanceDb),
-    pass: entryVerdict(entry),
-    error: pairError(entry.a, entry.b),
-  }
-}
-
 export function verdictText(pass: boolean | null): string | null {
   return pass == null ? null : pass ? 'pass' : 'fail'
 }
 
 export const RESULT_TITLE = 'Result'
 
+// One width as a number; a pair's two, when they differ, as the table writes them.
+function pulseWidths(widths: readonly number[]): CellValue {
+  return widths.length <= 1 ? (widths[0] ?? null) : widths.join(' / ')
+}
+
 /** The summary's columns; distances and attenuations in the display unit. */
 export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<EntryFigures>[] {
   const unit = settings.distanceUnit
   return [
-    { title: 'File', value: (row) => row.file },
+    { title: 'File', value: (row) => row.files },
     { title: 'Fiber ID', value: (row) => row.fibreId },
     { title: 'Cable ID', value: (row) => row.cableId },
     { title: 'Wavelength (nm)', value: (row) => row.wavelengthNm },
-    { title: 'Pulse width (ns)', value: (row) => row.pulseWidthNs },
+    { title: 'Pulse width (ns)', value: (row) => pulseWidths(row.pulseWidthsNs) },
     { title: `Length (${unit})`, value: (row) => (row.lengthM == null ? null : (convertDistance(row.lengthM, unit) ?? null)), decimals: 3 },
     { title: 'Loss (dB)', value: (row) => row.lossDb, decimals: 3 },
     {
@@ -177,8 +107,13 @@ export function tableCsv<Row>(columns: readonly BatchColumn<Row>[], rows: readon
   return lines.join('\n') + '\n'
 }
 
+/** Each entry's figures as the table shows them. */
+export function summaryFigures(settings: ViewSettings, entries: readonly TableEntry[]): EntryFigures[] {
+  return entries.map((entry) => entryFigures(settings, entry))
+}
+
 export function summaryCsv(settings: ViewSettings, entries: readonly TableEntry[]): string {
-  return tableCsv(summaryColumns(settings), entries.map(entryFigures))
+  return tableCsv(summaryColumns(settings), summaryFigures(settings, entries))
 }
 
 export function batchEventsCsv(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): string {

@@ -44,7 +44,7 @@ describe('batchWorkbook', () => {
       'east, 01.sor', 'F-07', 'CABLE-1', 1550, 100, 12.345678, 4.5, 0.3646, 32.15, 2, 0.2, 0.5, -48.25, 'pass',
     ])
     expect(values(summary, 5).slice(1)).toEqual([
-      'F09-a.sor + F09-b.sor', 'F-09', 'CABLE-1', 1550, 100, 12.005, 4.6, 0.3646, 32.15, 4, 0.2, 0.5, -48.25, 'fail',
+      'F09-a.sor + F09-b.sor', 'F-09', 'CABLE-1', 1550, 100, 12.345089, 4.6, expect.closeTo(0.3726, 4), 32.15, 3, 0.412, 0.4, -48.25, 'fail',
     ])
     expect(summary.getCell('F2').numFmt).toBe('0.000')
     expect(summary.getCell('I2').numFmt).toBe('0.00')

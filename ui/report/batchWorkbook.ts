@@ -7,11 +7,11 @@ import type { TableEntry } from '../rules/traceTable'
 import type { ViewSettings } from '../rules/settings'
 import type { Worksheet } from 'exceljs'
 import {
-  entryFigures,
   eventColumns,
   fileEvents,
   RESULT_TITLE,
   summaryColumns,
+  summaryFigures,
   type BatchColumn,
   type RecordOf,
 } from './batchCsv'
@@ -65,7 +65,7 @@ export async function batchWorkbook(
 
   const summary = workbook.addWorksheet(SUMMARY_SHEET)
   const columns = summaryColumns(settings)
-  const figures = entries.map(entryFigures)
+  const figures = summaryFigures(settings, entries)
   fillSheet(summary, columns, figures)
   const resultColumn = columns.findIndex((column) => column.title === RESULT_TITLE) + 1
   figures.forEach((entry, index) => {
