@@ -124,8 +124,15 @@ describe('batch export from the traces table', () => {
 
   test('exports every line through one dialog: the PDF, both CSVs and the workbook, in the table order', async () => {
     await setFormats(driver, ['pdf', 'csv', 'xlsx'])
+    // The PDF and the workbook are made in workers; the page says so when it has to make one itself.
+    await driver.executeScript(
+      `window.__warnings = []
+       const warn = console.warn
+       console.warn = (...parts) => { window.__warnings.push(parts.map(String).join(' ')); warn(...parts) }`,
+    )
     const notice = await runBatch(driver, '.batch-export-all', join(out, 'Cable 7.pdf'))
     assert.equal(notice.kind, 'saved', notice.text)
+    assert.deepEqual(await driver.executeScript('return window.__warnings'), [])
     assert.deepEqual(notice.paths, [files.pdf, files.summary, files.events, files.xlsx])
     assert.deepEqual(readdirSync(out).sort(), ['Cable 7-events.csv', 'Cable 7-summary.csv', 'Cable 7.pdf', 'Cable 7.xlsx'])
 

@@ -1,8 +1,9 @@
 import ExcelJS from 'exceljs'
-import { beforeAll, describe, expect, it } from 'vitest'
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { viewSettings } from '../rules/recordFixtures'
 import { batchEntries, batchRecords } from './batchFixtures'
 import { batchWorkbook, EVENTS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
+import type { BatchWorkbookRequest } from './batchWorkbookMessages'
 
 const recordOf = (path: string) => batchRecords.get(path) ?? null
 
@@ -84,5 +85,44 @@ describe('batchWorkbook', () => {
     expect(values(events, 2).slice(1)).toEqual(['east, 01.sor', 1, expect.closeTo(2.042183, 6), 'Found event - reflective', 0.123, -45.67, 0.35])
     expect(values(events, 9).slice(1)).toEqual(['F09-b.sor', 2, expect.closeTo(5.105457, 6), 'End of fibre - non-reflective', 0.021, -20])
     expect(events.getCell('C2').numFmt).toBe('0.000')
+  })
+})
+
+describe('the workbook worker', () => {
+  const workers = { requests: [] as BatchWorkbookRequest[], terminated: 0, fails: false }
+
+  // Stands in for the browser's Worker: answers with fixed bytes, or fails to load.
+  class FakeWorker extends EventTarget {
+    postMessage(request: BatchWorkbookRequest) {
+      // What cannot be cloned could not reach a real worker either.
+      workers.requests.push(structuredClone(request))
+      const event = workers.fails ? new Event('error') : new MessageEvent('message', { data: { kind: 'written', bytes: Uint8Array.of(1, 2, 3).buffer } })
+      queueMicrotask(() => this.dispatchEvent(event))
+    }
+
+    terminate() {
+      workers.terminated += 1
+    }
+  }
+
+  afterEach(() => {
+    Object.assign(workers, { requests: [], terminated: 0, fails: false })
+    vi.unstubAllGlobals()
+  })
+
+  it('hands the sheets over as plain data and answers with its bytes', async () => {
+    vi.stubGlobal('Worker', FakeWorker)
+    const bytes = await batchWorkbook(viewSettings(), batchEntries, recordOf)
+    expect([...bytes]).toEqual([1, 2, 3])
+    expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8]])
+    expect(workers.terminated).toBe(1)
+  })
+
+  it('leaves the writing to the page when the worker cannot load', async () => {
+    vi.stubGlobal('Worker', FakeWorker)
+    workers.fails = true
+    const workbook = await readBack(await batchWorkbook(viewSettings(), batchEntries, recordOf))
+    expect(workbook.getWorksheet(SUMMARY_SHEET)?.rowCount).toBe(1 + batchEntries.length)
+    expect(workers.terminated).toBe(1)
   })
 })
