@@ -1,10 +1,11 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { describe, expect, it, vi } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import { invoke, saveDialog } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
 import { batchEntries } from './batchFixtures'
 import BatchExport from './BatchExport.vue'
-import { runBatchExport, type BatchOutcome, type BatchProgress, type BatchRequest } from './batchExport'
+import { BATCH_FORMATS, runBatchExport, type BatchOutcome, type BatchProgress, type BatchRequest } from './batchExport'
+import { batchFormats, cancelBatch, dismissBatchOutcome } from './batchExportState'
 
 vi.mock('../bridge', () => ({ errorText: String, invoke: vi.fn(async () => null), saveDialog: vi.fn() }))
 
@@ -35,6 +36,14 @@ async function exportAll(wrapper: ReturnType<typeof mountWith>) {
   await wrapper.get('.batch-export-all').trigger('click')
   await flushPromises()
 }
+
+// A batch outlives the view: end whatever a test left running, and start the next afresh.
+afterEach(async () => {
+  cancelBatch()
+  await flushPromises()
+  dismissBatchOutcome()
+  batchFormats.value = [...BATCH_FORMATS]
+})
 
 describe('BatchExport', () => {
   it('offers both batches with their sizes and every format ticked', () => {
@@ -99,6 +108,20 @@ describe('BatchExport', () => {
     expect(wrapper.find('.batch-progress').exists()).toBe(false)
     expect(wrapper.get('.batch-cancelled').text()).toContain('no file was written')
     expect((wrapper.get('.batch-export-all').element as HTMLButtonElement).disabled).toBe(false)
+  })
+
+  it('goes on while the table is left, and shows its progress and outcome on return', async () => {
+    vi.mocked(saveDialog).mockResolvedValue('/out/Cable 7.pdf')
+    const batch = pendingBatch([{ stage: 'drawing', done: 1, total: 4 }])
+    const first = mountWith()
+    await exportAll(first)
+    first.unmount()
+    const back = mountWith()
+    expect(back.get('.batch-progress-text').text()).toBe('Drawing pages: 1 of 4')
+    batch.finish({ kind: 'saved', paths: ['/out/Cable 7.pdf'] })
+    await flushPromises()
+    back.unmount()
+    expect(mountWith().get('.saved-notice .saved-path').text()).toBe('/out/Cable 7.pdf')
   })
 
   it('offers no Cancel once the files are being put in place', async () => {
