@@ -149,6 +149,11 @@ class FileFailure {
   ) {}
 }
 
+// A fetch whose failure names the trace it was for.
+function forTrace<T>(row: TraceTableRow, fetching: Promise<T>): Promise<T> {
+  return fetching.catch((error: unknown) => Promise.reject(`${row.file_name}: ${errorText(error)}`))
+}
+
 // Fetches what the batch reads and the store does not hold yet: the record of every trace that
 // was read, and its samples when the PDF is drawn. They go into the store as its own fetches
 // would put them, unless the file has been closed meanwhile.
@@ -162,19 +167,14 @@ async function loadMissing(
   const total = entries.length
   progress({ stage: 'reading', done: 0, total })
   for (const [index, entry] of entries.entries()) {
-    for (const row of entryRows(entry)) {
-      if (row.error != null) continue
+    for (const row of entryRows(entry).filter((read) => read.error == null)) {
       const path = row.path
       if (!files.files.has(path)) {
-        const record = await fetchLeanRecord<SORFile>(path).catch((error: unknown) => {
-          throw `${row.file_name}: ${errorText(error)}`
-        })
+        const record = await forTrace(row, fetchLeanRecord<SORFile>(path))
         if (files.openFiles.has(path) && !files.files.has(path)) files.files.set(path, markRaw(record))
       }
       if (withSamples && !files.summaryData.has(path)) {
-        const samples = await fetchTraceSamples(path).catch((error: unknown) => {
-          throw `${row.file_name}: ${errorText(error)}`
-        })
+        const samples = await forTrace(row, fetchTraceSamples(path))
         if (files.openFiles.has(path) && !files.summaryData.has(path)) files.summaryData.set(path, markRaw(samples))
       }
       if (signal.aborted) throw cancelled()
