@@ -4,8 +4,12 @@
 // destination is never left half-written: it keeps its old bytes, or stays absent.
 import { invoke } from './invoke'
 
-/** Bytes per append: each message then carries under 1.4 MB of base64. */
-export const EXPORT_CHUNK_BYTES = 1 << 20
+/**
+ * Bytes per append. Passing a message holds the page's thread in proportion to its size: pieces
+ * of 256 KiB cost the window at most a frame or two each, where pieces of 1 MiB held it for up
+ * to a tenth of a second, in about the same total time.
+ */
+export const EXPORT_CHUNK_BYTES = 1 << 18
 
 function cancelled(): DOMException {
   return new DOMException('The export was cancelled.', 'AbortError')
