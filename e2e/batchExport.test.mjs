@@ -1,6 +1,7 @@
 // Batch export from the traces table in the real window: the corpus opened, the table sorted,
 // every line exported through one save dialog as a PDF (a cover, then a page per line), the two
-// CSVs and a workbook, all in the table's order; the ticked lines alone; and a second batch
+// CSVs and a workbook, all in the table's order; the ticked lines alone; the lines a filter
+// leaves; and a batch
 // cancelled while its pages are drawn, which leaves the files of the first exactly as they were
 // and nothing else behind.
 import assert from 'node:assert/strict'
@@ -184,6 +185,22 @@ describe('batch export from the traces table', () => {
     assert.deepEqual(notice.paths, [join(out, 'Ticked.pdf')])
     assert.equal(pdfPages(join(out, 'Ticked.pdf')), 3)
     assert.ok(pdfPageText(join(out, 'Ticked.pdf'), 2).includes(lines[1].file.split(' + ')[0]))
+    await dismissNotice(driver)
+  })
+
+  test('exports all that the filter leaves, not the hidden lines', async () => {
+    const filter = await driver.findElement(By.css('.table-filter'))
+    await filter.sendKeys('JDSU')
+    await driver.wait(async () => (await driver.findElement(By.css('.batch-export-all')).getText()) === 'Export all (2)', waitMs)
+    await setFormats(driver, ['csv'])
+    const notice = await runBatch(driver, '.batch-export-all', join(out, 'Filtered.pdf'))
+    assert.equal(notice.kind, 'saved', notice.text)
+    assert.deepEqual(notice.paths, [join(out, 'Filtered-summary.csv'), join(out, 'Filtered-events.csv')])
+    const shown = (await tableLines(driver)).map((line) => line.file)
+    assert.deepEqual(csvRows(join(out, 'Filtered-summary.csv')).slice(1).map((row) => row[0]), shown)
+    assert.ok(shown.every((file) => file.startsWith('JDSU')), shown.join(', '))
+    await driver.executeScript('const input = arguments[0]; input.value = ""; input.dispatchEvent(new Event("input"))', filter)
+    await driver.wait(async () => (await driver.findElements(By.css('tr.table-entry'))).length === lines.length, waitMs)
     await dismissNotice(driver)
   })
 
