@@ -116,4 +116,14 @@ describe('TracesTable', () => {
     expect(drawn).toBeLessThan(40)
     expect(wrapper.get('table.entries-table').attributes('aria-rowcount')).toBe('301')
   })
+
+  it('keeps the line holding the keyboard focus drawn when it scrolls out of view', async () => {
+    const many = Array.from({ length: 300 }, (_, index) => tableRow(`/job/fibre-${index}.sor`))
+    const { wrapper } = await mountTable(many)
+    await wrapper.findAll('tr.table-entry')[0].trigger('focusin')
+    await wrapper.get('th.head-file button').trigger('click')
+    await wrapper.get('th.head-file button').trigger('click')
+    expect(fileCells(wrapper)).toContain('fibre-0.sor')
+    expect(fileCells(wrapper)[0]).toBe('fibre-299.sor')
+  })
 })
