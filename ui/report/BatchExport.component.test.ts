@@ -93,7 +93,7 @@ describe('BatchExport', () => {
     expect((wrapper.get('.batch-export-all').element as HTMLButtonElement).disabled).toBe(false)
   })
 
-  it('shows "n of N" while it runs, and Cancel ends it with nothing saved', async () => {
+  it('shows "n of N" in the controls\' place while it runs, and Cancel ends it with nothing saved', async () => {
     vi.mocked(saveDialog).mockResolvedValue('/out/Cable 7.pdf')
     const batch = pendingBatch([{ stage: 'drawing', done: 2, total: 4 }])
     const wrapper = mountWith()
@@ -101,7 +101,7 @@ describe('BatchExport', () => {
     expect(wrapper.get('.batch-progress-text').text()).toBe('Drawing pages: 2 of 4')
     expect(wrapper.get('.progress-bar').attributes('style')).toContain('width: 50%')
     expect(wrapper.get('[role="progressbar"]').attributes()).toMatchObject({ 'aria-valuenow': '2', 'aria-valuemax': '4' })
-    expect((wrapper.get('.batch-export-all').element as HTMLButtonElement).disabled).toBe(true)
+    expect(wrapper.find('.batch-export-all').exists()).toBe(false)
     await wrapper.get('.batch-cancel').trigger('click')
     await flushPromises()
     expect(batch.signal()?.aborted).toBe(true)
