@@ -1,0 +1,277 @@
+// The batch export: the chosen entries as one PDF, two CSVs and a workbook, under one stem the
+// user chose once. Every file is written beside its destination and all of them take their
+// names together at the end, so while anything is still being read, drawn or written a cancel or
+// a failure leaves every destination as it was: nothing half-written, and no batch half-saved.
+// Only when putting the finished files in place fails, after the earlier ones of the batch have
+// taken their names, do those (whole) files stay; the failure names them.
+import { markRaw } from 'vue'
+import {
+  beginExport,
+  errorText,
+  fetchLeanRecord,
+  fetchTraceSamples,
+  type DialogFilter,
+  type ExportBytes,
+  type ExportStream,
+} from '../bridge'
+import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import type { SORFile } from '../rules/types'
+import { useFilesStore, type FilesStore } from '../store/files'
+import { batchEventsCsv, summaryCsv } from './batchCsv'
+import { renderBatchPdf } from './batchPdf'
+import { batchWorkbook } from './batchWorkbook'
+import { exportFilters } from './exportNames'
+
+/** What the user can choose to export: the PDF report, the two CSVs, the workbook. */
+export type BatchFormat = 'pdf' | 'csv' | 'xlsx'
+
+export const BATCH_FORMATS: readonly BatchFormat[] = ['pdf', 'csv', 'xlsx']
+
+/** One file of the batch. */
+export type BatchFile = 'pdf' | 'summaryCsv' | 'eventsCsv' | 'xlsx'
+
+const filesOfFormat: Record<BatchFormat, BatchFile[]> = {
+  pdf: ['pdf'],
+  csv: ['summaryCsv', 'eventsCsv'],
+  xlsx: ['xlsx'],
+}
+
+const nameEndings: Record<BatchFile, string> = {
+  pdf: '.pdf',
+  summaryCsv: '-summary.csv',
+  eventsCsv: '-events.csv',
+  xlsx: '.xlsx',
+}
+
+export interface BatchDestination {
+  file: BatchFile
+  path: string
+}
+
+/** The files of the chosen formats under `stem`, in the order the formats are listed. */
+export function batchDestinations(stem: string, formats: readonly BatchFormat[]): BatchDestination[] {
+  return BATCH_FORMATS.filter((format) => formats.includes(format)).flatMap((format) =>
+    filesOfFormat[format].map((file) => ({ file, path: `${stem}${nameEndings[file]}` })),
+  )
+}
+
+// Longest first, so that "-summary.csv" goes whole rather than leaving "-summary".
+const knownEndings = Object.values(nameEndings).sort((a, b) => b.length - a.length)
+
+/**
+ * The stem of the name chosen in the save dialog: the name without the ending of any batch file,
+ * matched whatever its case, so that choosing "Span-summary.csv" gives "Span" and not
+ * "Span-summary-summary.csv". Any other name is the stem as it is.
+ */
+export function batchStem(chosen: string): string {
+  const lower = chosen.toLowerCase()
+  const ending = knownEndings.find((end) => lower.endsWith(end) && lower.length > end.length && !lower.endsWith(`/${end}`))
+  return ending == null ? chosen : chosen.slice(0, chosen.length - ending.length)
+}
+
+function entryRows(entry: TableEntry): TraceTableRow[] {
+  return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
+}
+
+// A name that cannot reach outside the chosen folder, whatever a cable ID holds.
+function safeName(text: string): string {
+  return text.replace(/[/\\\0]/g, '-').replace(/^\.+/, '').trim()
+}
+
+/**
+ * The name the save dialog suggests: the cable's ID when every entry shares one, else "cable",
+ * then "-report", ending as the first file of the chosen formats does.
+ */
+export function defaultBatchName(entries: readonly TableEntry[], formats: readonly BatchFormat[]): string {
+  const cables = new Set(entries.flatMap(entryRows).map((row) => row.cable_id?.trim() ?? ''))
+  const [only] = cables
+  const cable = cables.size === 1 && only !== '' ? safeName(only) : ''
+  const stem = `${cable === '' ? 'cable' : cable}-report`
+  return batchDestinations(stem, formats)[0]?.path ?? `${stem}.pdf`
+}
+
+const formatFilters: Record<BatchFormat, DialogFilter> = {
+  pdf: exportFilters.pdf,
+  csv: exportFilters.csv,
+  xlsx: { name: 'Excel workbook', extensions: ['xlsx'] },
+}
+
+/** What the one save dialog of a batch offers: a filter per chosen format. */
+export function batchFilters(formats: readonly BatchFormat[]): DialogFilter[] {
+  return BATCH_FORMATS.filter((format) => formats.includes(format)).map((format) => formatFilters[format])
+}
+
+export interface BatchProgress {
+  /** Reading traces not yet loaded, drawing the PDF's pages, or putting the files in place. */
+  stage: 'reading' | 'drawing' | 'saving'
+  /** Entries done so far, of `total`. */
+  done: number
+  total: number
+}
+
+const stageWords: Record<BatchProgress['stage'], string> = {
+  reading: 'Reading traces',
+  drawing: 'Drawing pages',
+  saving: 'Saving files',
+}
+
+/** "Drawing pages: 3 of 96". */
+export function batchProgressText(progress: BatchProgress): string {
+  return `${stageWords[progress.stage]}: ${progress.done} of ${progress.total}`
+}
+
+export interface BatchRequest {
+  entries: TableEntry[]
+  formats: BatchFormat[]
+  /** The destinations' common beginning: a path without an ending. */
+  stem: string
+}
+
+export type BatchOutcome =
+  | { kind: 'saved'; paths: string[] }
+  | { kind: 'cancelled' }
+  /** `path` is the file that could not be written, if the failure was one file's; `saved` the files already in place. */
+  | { kind: 'failed'; path: string | null; error: string; saved: string[] }
+
+function cancelled(): DOMException {
+  return new DOMException('The batch export was cancelled.', 'AbortError')
+}
+
+function isAbort(error: unknown): boolean {
+  return error instanceof DOMException && error.name === 'AbortError'
+}
+
+/** A failure that belongs to one destination. */
+class FileFailure {
+  constructor(
+    readonly path: string,
+    readonly error: unknown,
+  ) {}
+}
+
+// A fetch whose failure names the trace it was for.
+function forTrace<T>(row: TraceTableRow, fetching: Promise<T>): Promise<T> {
+  return fetching.catch((error: unknown) => Promise.reject(`${row.file_name}: ${errorText(error)}`))
+}
+
+// Fetches what the batch reads and the store does not hold yet: the record of every trace that
+// was read, and its samples when the PDF is drawn. They go into the store as its own fetches
+// would put them, unless the file has been closed meanwhile.
+async function loadMissing(
+  files: FilesStore,
+  entries: readonly TableEntry[],
+  withSamples: boolean,
+  progress: (progress: BatchProgress) => void,
+  signal: AbortSignal,
+): Promise<void> {
+  const total = entries.length
+  progress({ stage: 'reading', done: 0, total })
+  for (const [index, entry] of entries.entries()) {
+    for (const row of entryRows(entry).filter((read) => read.error == null)) {
+      const path = row.path
+      if (!files.files.has(path)) {
+        const record = await forTrace(row, fetchLeanRecord<SORFile>(path))
+        if (files.openFiles.has(path) && !files.files.has(path)) files.files.set(path, markRaw(record))
+      }
+      if (withSamples && !files.summaryData.has(path)) {
+        const samples = await forTrace(row, fetchTraceSamples(path))
+        if (files.openFiles.has(path) && !files.summaryData.has(path)) files.summaryData.set(path, markRaw(samples))
+      }
+      if (signal.aborted) throw cancelled()
+    }
+    progress({ stage: 'reading', done: index + 1, total })
+  }
+}
+
+function utf8(text: string): Uint8Array<ArrayBuffer> {
+  return new TextEncoder().encode(text)
+}
+
+// The bytes of one file; the PDF reports its pages as they are drawn.
+async function fileBytes(
+  file: BatchFile,
+  files: FilesStore,
+  entries: TableEntry[],
+  progress: (progress: BatchProgress) => void,
+  signal: AbortSignal,
+): Promise<ExportBytes> {
+  const recordOf = (path: string) => files.files.get(path) ?? null
+  switch (file) {
+    case 'summaryCsv':
+      return utf8(summaryCsv(files.viewSettings, entries))
+    case 'eventsCsv':
+      return utf8(batchEventsCsv(files.viewSettings, entries, recordOf))
+    case 'xlsx':
+      return batchWorkbook(files.viewSettings, entries, recordOf)
+    case 'pdf':
+      return renderBatchPdf(entries, (done, total) => progress({ stage: 'drawing', done, total }), signal)
+  }
+}
+
+// The files the PDF takes longest to make are made last, so that a cancel stops the most work.
+const makingOrder: BatchFile[] = ['summaryCsv', 'eventsCsv', 'xlsx', 'pdf']
+
+async function writeAll(
+  request: BatchRequest,
+  destinations: BatchDestination[],
+  streams: Map<BatchFile, ExportStream>,
+  progress: (progress: BatchProgress) => void,
+  signal: AbortSignal,
+): Promise<void> {
+  const files = useFilesStore()
+  const wanted = new Set(destinations.map((destination) => destination.file))
+  await loadMissing(files, request.entries, wanted.has('pdf'), progress, signal)
+  // Every temporary file is created before anything is made, so that a destination that cannot
+  // be written is known at once, not after the pages have been drawn.
+  for (const { file, path } of destinations) {
+    if (signal.aborted) throw cancelled()
+    streams.set(file, await beginExport(path).catch((error: unknown) => Promise.reject(new FileFailure(path, error))))
+  }
+  for (const file of makingOrder.filter((made) => wanted.has(made))) {
+    const stream = streams.get(file)!
+    try {
+      await stream.write(await fileBytes(file, files, request.entries, progress, signal), signal)
+    } catch (error) {
+      throw isAbort(error) ? error : new FileFailure(stream.path, error)
+    }
+  }
+  if (signal.aborted) throw cancelled()
+}
+
+/**
+ * Exports the entries in the chosen formats under the stem. Reports its progress; a cancel
+ * through `signal` is heeded until the files are being put in place. Never rejects: a failure
+ * comes back as the outcome.
+ */
+export async function runBatchExport(
+  request: BatchRequest,
+  progress: (progress: BatchProgress) => void,
+  signal: AbortSignal,
+): Promise<BatchOutcome> {
+  const destinations = batchDestinations(request.stem, request.formats)
+  const streams = new Map<BatchFile, ExportStream>()
+  const dropAll = () => Promise.all([...streams.values()].map((stream) => stream.abort()))
+  try {
+    if (signal.aborted) throw cancelled()
+    await writeAll(request, destinations, streams, progress, signal)
+  } catch (error) {
+    await dropAll()
+    if (isAbort(error)) return { kind: 'cancelled' }
+    if (error instanceof FileFailure) return { kind: 'failed', path: error.path, error: errorText(error.error), saved: [] }
+    console.error('Batch export failed', error)
+    return { kind: 'failed', path: null, error: errorText(error), saved: [] }
+  }
+  progress({ stage: 'saving', done: 0, total: destinations.length })
+  const saved: string[] = []
+  for (const { file, path } of destinations) {
+    try {
+      await streams.get(file)!.finish()
+    } catch (error) {
+      await dropAll()
+      return { kind: 'failed', path, error: errorText(error), saved }
+    }
+    saved.push(path)
+    progress({ stage: 'saving', done: saved.length, total: destinations.length })
+  }
+  return { kind: 'saved', paths: saved }
+}

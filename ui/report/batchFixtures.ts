@@ -1,0 +1,83 @@
+// Entries and records for the batch export's tests: a passing trace, a failing one, a trace that
+// could not be read, and a pair of one fibre shot from both ends, with the records of the ones
+// that were read.
+import { bidirectionalReply } from '../rules/bidirectionalFixtures'
+import { keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
+import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import type { SORFile } from '../rules/types'
+
+export function tableRow(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
+  return {
+    path: `/traces/${name}`,
+    file_name: name,
+    error: null,
+    fibre_id: 'F-07',
+    cable_id: 'CABLE-1',
+    location_a: 'Hub',
+    location_b: 'Street',
+    wavelength_nm: 1550,
+    pulse_width_ns: 100,
+    fibre_length_m: 12_345.678,
+    end_to_end_loss_db: 4.5,
+    attenuation_db_per_km: 0.3646,
+    optical_return_loss_db: 32.15,
+    shown_events: 2,
+    worst_non_reflective_loss_db: 0.2,
+    worst_reflective_loss_db: 0.5,
+    worst_reflectance_db: -48.25,
+    pass: true,
+    ...changes,
+  }
+}
+
+export const passing = tableRow('east, 01.sor')
+export const failing = tableRow('F08.sor', { fibre_id: 'F-08', worst_non_reflective_loss_db: 0.412, pass: false })
+export const unreadable = tableRow('broken.sor', {
+  error: 'Unable to read file',
+  fibre_id: null,
+  cable_id: null,
+  location_a: null,
+  location_b: null,
+  wavelength_nm: null,
+  pulse_width_ns: null,
+  fibre_length_m: null,
+  end_to_end_loss_db: null,
+  attenuation_db_per_km: null,
+  optical_return_loss_db: null,
+  shown_events: 0,
+  worst_non_reflective_loss_db: null,
+  worst_reflective_loss_db: null,
+  worst_reflectance_db: null,
+  pass: null,
+})
+export const pairA = tableRow('F09-a.sor', { fibre_id: 'F-09', fibre_length_m: 12_000, optical_return_loss_db: null })
+export const pairB = tableRow('F09-b.sor', { fibre_id: 'F-09', fibre_length_m: 12_010, end_to_end_loss_db: 4.7, location_a: 'Street', location_b: 'Hub' })
+
+export const batchEntries: TableEntry[] = [
+  { kind: 'trace', row: passing },
+  { kind: 'trace', row: failing },
+  { kind: 'trace', row: unreadable },
+  { kind: 'pair', a: pairA, b: pairB, analysis: bidirectionalReply() },
+]
+
+// 100000 and 250000 units of 100 ps at group index 1.468 are 2042.183 m and 5105.457 m.
+export function eventRecord(lossMilliDb: number): SORFile {
+  const launch = keyEvent({
+    event_number: 1,
+    event_propogation_time: 100000,
+    attenuation_coefficient_lead_in_fiber: 350,
+    event_loss: lossMilliDb,
+    event_reflectance: -45670,
+    event_code: '1F9999',
+  })
+  const end = lastKeyEvent({ event_number: 2, event_propogation_time: 250000, event_loss: 21, event_reflectance: -20000, event_code: '0E9999' })
+  return sorRecord({ key_events: { number_of_key_events: 2, key_events: [launch], last_key_event: end } })
+}
+
+/** The records of the batch's traces that were read. */
+export const batchRecords = new Map<string, SORFile>([
+  [passing.path, eventRecord(123)],
+  [failing.path, eventRecord(412)],
+  [pairA.path, eventRecord(100)],
+  [pairB.path, eventRecord(200)],
+])

@@ -1,0 +1,128 @@
+import ExcelJS from 'exceljs'
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
+import { viewSettings } from '../rules/recordFixtures'
+import { batchEntries, batchRecords } from './batchFixtures'
+import { batchWorkbook, EVENTS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
+import type { BatchWorkbookRequest } from './batchWorkbookMessages'
+
+const recordOf = (path: string) => batchRecords.get(path) ?? null
+
+// The workbook as a spreadsheet program reads it.
+async function readBack(bytes: Uint8Array): Promise<ExcelJS.Workbook> {
+  const workbook = new ExcelJS.Workbook()
+  await workbook.xlsx.load(bytes.buffer as ArrayBuffer)
+  return workbook
+}
+
+function values(sheet: ExcelJS.Worksheet, row: number): unknown[] {
+  return sheet.getRow(row).values as unknown[]
+}
+
+describe('batchWorkbook', () => {
+  let workbook: ExcelJS.Workbook
+  let summary: ExcelJS.Worksheet
+  let events: ExcelJS.Worksheet
+
+  beforeAll(async () => {
+    workbook = await readBack(await batchWorkbook(viewSettings({ distanceUnit: 'km' }), batchEntries, recordOf))
+    summary = workbook.getWorksheet(SUMMARY_SHEET)!
+    events = workbook.getWorksheet(EVENTS_SHEET)!
+  })
+
+  it('holds the summary, then the events', () => {
+    expect(workbook.worksheets.map((sheet) => sheet.name)).toEqual([SUMMARY_SHEET, EVENTS_SHEET])
+    expect(summary.rowCount).toBe(1 + batchEntries.length)
+    expect(events.rowCount).toBe(1 + 8)
+  })
+
+  it("gives the summary the CSV's columns and each entry's figures as numbers", () => {
+    // Row values start at column 1; exceljs leaves index 0 empty.
+    expect(values(summary, 1).slice(1)).toEqual([
+      'File', 'Fiber ID', 'Cable ID', 'Wavelength (nm)', 'Pulse width (ns)', 'Length (km)', 'Loss (dB)', 'Attenuation (dB/km)',
+      'ORL (dB)', 'Events', 'Worst non-reflective loss (dB)', 'Worst reflective loss (dB)', 'Worst reflectance (dB)', 'Result', 'Error',
+    ])
+    expect(values(summary, 2).slice(1)).toEqual([
+      'east, 01.sor', 'F-07', 'CABLE-1', 1550, 100, 12.345678, 4.5, 0.3646, 32.15, 2, 0.2, 0.5, -48.25, 'pass',
+    ])
+    expect(values(summary, 5).slice(1)).toEqual([
+      'F09-a.sor + F09-b.sor', 'F-09', 'CABLE-1', 1550, 100, 12.345089, 4.6, expect.closeTo(0.3726, 4), 32.15, 3, 0.412, 0.4, -48.25, 'fail',
+    ])
+    expect(summary.getCell('F2').numFmt).toBe('0.000')
+    expect(summary.getCell('I2').numFmt).toBe('0.00')
+  })
+
+  it('leaves missing figures empty and keeps the reason an entry has none', () => {
+    const broken = values(summary, 4)
+    expect(broken[1]).toBe('broken.sor')
+    expect(broken.slice(2, 15).every((value) => value == null)).toBe(true)
+    expect(broken[15]).toBe('Unable to read file')
+  })
+
+  it.each([
+    { name: 'a pass green', row: 2, colours: VERDICT_COLOURS.pass },
+    { name: 'a fail red', row: 3, colours: VERDICT_COLOURS.fail },
+    { name: "a pair's failed analysis red", row: 5, colours: VERDICT_COLOURS.fail },
+  ])('colours $name', ({ row, colours }) => {
+    const cell = summary.getRow(row).getCell(14)
+    expect(cell.fill).toMatchObject({ type: 'pattern', pattern: 'solid', fgColor: { argb: colours.fill } })
+    expect(cell.font.color).toEqual({ argb: colours.font })
+  })
+
+  it('leaves an entry without a verdict uncoloured', () => {
+    expect(summary.getRow(4).getCell(14).fill).toBeUndefined()
+  })
+
+  it('freezes and filters the header rows', () => {
+    for (const sheet of [summary, events]) {
+      expect(sheet.getRow(1).font).toMatchObject({ bold: true })
+      expect(sheet.views[0]).toMatchObject({ state: 'frozen', ySplit: 1 })
+      expect(sheet.autoFilter).toBeTruthy()
+    }
+  })
+
+  it('lists every event with its file, distances in the display unit and the last slope empty', () => {
+    expect(values(events, 1).slice(1)).toEqual(['File', 'Event#', 'Distance (km)', 'Type', 'Loss (dB)', 'Reflectance (dB)', 'Slope (dB/km)'])
+    expect(values(events, 2).slice(1)).toEqual(['east, 01.sor', 1, expect.closeTo(2.042183, 6), 'Found event - reflective', 0.123, -45.67, 0.35])
+    expect(values(events, 9).slice(1)).toEqual(['F09-b.sor', 2, expect.closeTo(5.105457, 6), 'End of fibre - non-reflective', 0.021, -20])
+    expect(events.getCell('C2').numFmt).toBe('0.000')
+  })
+})
+
+describe('the workbook worker', () => {
+  const workers = { requests: [] as BatchWorkbookRequest[], terminated: 0, fails: false }
+
+  // Stands in for the browser's Worker: answers with fixed bytes, or fails to load.
+  class FakeWorker extends EventTarget {
+    postMessage(request: BatchWorkbookRequest) {
+      // What cannot be cloned could not reach a real worker either.
+      workers.requests.push(structuredClone(request))
+      const event = workers.fails ? new Event('error') : new MessageEvent('message', { data: { kind: 'written', bytes: Uint8Array.of(1, 2, 3).buffer } })
+      queueMicrotask(() => this.dispatchEvent(event))
+    }
+
+    terminate() {
+      workers.terminated += 1
+    }
+  }
+
+  afterEach(() => {
+    Object.assign(workers, { requests: [], terminated: 0, fails: false })
+    vi.unstubAllGlobals()
+  })
+
+  it('hands the sheets over as plain data and answers with its bytes', async () => {
+    vi.stubGlobal('Worker', FakeWorker)
+    const bytes = await batchWorkbook(viewSettings(), batchEntries, recordOf)
+    expect([...bytes]).toEqual([1, 2, 3])
+    expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8]])
+    expect(workers.terminated).toBe(1)
+  })
+
+  it('leaves the writing to the page when the worker cannot load', async () => {
+    vi.stubGlobal('Worker', FakeWorker)
+    workers.fails = true
+    const workbook = await readBack(await batchWorkbook(viewSettings(), batchEntries, recordOf))
+    expect(workbook.getWorksheet(SUMMARY_SHEET)?.rowCount).toBe(1 + batchEntries.length)
+    expect(workers.terminated).toBe(1)
+  })
+})
