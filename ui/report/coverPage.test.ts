@@ -93,7 +93,7 @@ describe('coverPage', () => {
     })
   })
 
-  it('lists every entry, a pair with the averages of its two directions', () => {
+  it('lists every entry with the figures the table shows, a pair with those of its analysis', () => {
     const table = summary()
     expect(table.columns.map((column) => column.title)).toEqual([
       'File', 'Fiber ID', 'Wavelength (nm)', 'Length (m)', 'Loss (dB)', 'Atten. (dB/km)', 'ORL (dB)', 'Events', 'Result',
@@ -101,7 +101,8 @@ describe('coverPage', () => {
     expect(table.rows).toEqual([
       ['a.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: true }],
       ['b.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: false }],
-      ['east.sor + west.sor', 'F-07', '1550', '12,345.09', '4.600', '0.373', '32.15', '4', { pass: false }],
+      // The far end, where both directions meet, is not one of the pair's events.
+      ['east.sor + west.sor', 'F-07', '1550', '12,345.09', '4.600', '0.373', '32.15', '3', { pass: false }],
       ['gone.sor', '—', '—', '—', '—', '—', '—', '—', { pass: null }],
       ['c.sor + d.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '—', { pass: null }],
     ])

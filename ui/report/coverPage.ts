@@ -1,9 +1,10 @@
 // The batch report's cover: the title, the date, how many traces and pairs passed and failed,
-// and the summary table, one line per entry in the order given. A pair shows the averages of
-// its two directions and the verdict of their joint analysis.
+// and the summary table, one line per entry in the order given, with the figures the traces table
+// shows (a pair's from the analysis of its two directions).
 import type { ViewSettings } from '../rules/settings'
 import { formatDistanceValue, formatFixed, MISSING } from '../rules/text'
-import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import type { TableEntry } from '../rules/traceTable'
+import { entryFigures } from '../rules/traceTableView'
 import { attenuationUnitLabel, convertAttenuation } from '../rules/units'
 import type { PageContent, TableCell } from './batchPageModel'
 
@@ -39,63 +40,20 @@ export function verdictCountText(counts: VerdictCounts): string {
   return counts.unjudged > 0 ? `${text}, ${counts.unjudged} not judged` : text
 }
 
-// The mean of the figures both directions have; the one figure when only one has it.
-function averaged(a: number | null, b: number | null): number | null {
-  if (a == null) return b
-  if (b == null) return a
-  return (a + b) / 2
-}
-
-interface SummaryFigures {
-  files: string
-  fibre: string | null
-  wavelength: number | null
-  length: number | null
-  loss: number | null
-  attenuation: number | null
-  returnLoss: number | null
-  events: number | null
-}
-
-function rowFigures(row: TraceTableRow): SummaryFigures {
-  return {
-    files: row.file_name,
-    fibre: row.fibre_id,
-    wavelength: row.wavelength_nm,
-    length: row.fibre_length_m,
-    loss: row.end_to_end_loss_db,
-    attenuation: row.attenuation_db_per_km,
-    returnLoss: row.optical_return_loss_db,
-    events: row.error == null ? row.shown_events : null,
-  }
-}
-
-function entryFigures(entry: TableEntry): SummaryFigures {
-  if (entry.kind === 'trace') return rowFigures(entry.row)
-  const a = rowFigures(entry.a)
-  const b = rowFigures(entry.b)
-  return {
-    files: `${a.files} + ${b.files}`,
-    fibre: a.fibre ?? b.fibre,
-    wavelength: a.wavelength ?? b.wavelength,
-    length: averaged(a.length, b.length),
-    loss: averaged(a.loss, b.loss),
-    attenuation: averaged(a.attenuation, b.attenuation),
-    returnLoss: averaged(a.returnLoss, b.returnLoss),
-    events: entry.analysis?.events.length ?? null,
-  }
-}
-
+// The figures the traces table shows for the entry, so that the cover and the table agree.
 function summaryCells(settings: ViewSettings, entry: TableEntry): TableCell[] {
-  const figures = entryFigures(entry)
+  const figures = entryFigures(settings, entry)
   return [
     figures.files,
-    figures.fibre ?? MISSING,
-    figures.wavelength == null ? MISSING : String(figures.wavelength),
-    formatDistanceValue(settings, figures.length),
-    formatFixed(figures.loss, 3),
-    formatFixed(figures.attenuation == null ? null : convertAttenuation(figures.attenuation, settings.distanceUnit), 3),
-    formatFixed(figures.returnLoss, 2),
+    figures.fibreId ?? MISSING,
+    figures.wavelengthNm == null ? MISSING : String(figures.wavelengthNm),
+    formatDistanceValue(settings, figures.lengthM),
+    formatFixed(figures.lossDb, 3),
+    formatFixed(
+      figures.attenuationDbPerKm == null ? null : convertAttenuation(figures.attenuationDbPerKm, settings.distanceUnit),
+      3,
+    ),
+    formatFixed(figures.returnLossDb, 2),
     figures.events == null ? MISSING : String(figures.events),
     { pass: entryVerdict(entry) },
   ]
