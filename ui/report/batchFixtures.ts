@@ -4,52 +4,30 @@
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { failedRow, tableRow as baseRow } from '../rules/traceTableFixtures'
 import type { SORFile } from '../rules/types'
 
+/** A decoded trace of fibre F-07 of CABLE-1, shot from Hub towards Street, that passes. */
 export function tableRow(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
-  return {
-    path: `/traces/${name}`,
-    file_name: name,
-    error: null,
+  return baseRow(`/traces/${name}`, {
     fibre_id: 'F-07',
     cable_id: 'CABLE-1',
     location_a: 'Hub',
     location_b: 'Street',
-    wavelength_nm: 1550,
-    pulse_width_ns: 100,
     fibre_length_m: 12_345.678,
     end_to_end_loss_db: 4.5,
     attenuation_db_per_km: 0.3646,
     optical_return_loss_db: 32.15,
-    shown_events: 2,
     worst_non_reflective_loss_db: 0.2,
     worst_reflective_loss_db: 0.5,
     worst_reflectance_db: -48.25,
-    pass: true,
     ...changes,
-  }
+  })
 }
 
 export const passing = tableRow('east, 01.sor')
 export const failing = tableRow('F08.sor', { fibre_id: 'F-08', worst_non_reflective_loss_db: 0.412, pass: false })
-export const unreadable = tableRow('broken.sor', {
-  error: 'Unable to read file',
-  fibre_id: null,
-  cable_id: null,
-  location_a: null,
-  location_b: null,
-  wavelength_nm: null,
-  pulse_width_ns: null,
-  fibre_length_m: null,
-  end_to_end_loss_db: null,
-  attenuation_db_per_km: null,
-  optical_return_loss_db: null,
-  shown_events: 0,
-  worst_non_reflective_loss_db: null,
-  worst_reflective_loss_db: null,
-  worst_reflectance_db: null,
-  pass: null,
-})
+export const unreadable = failedRow('/traces/broken.sor', 'Unable to read file')
 export const pairA = tableRow('F09-a.sor', { fibre_id: 'F-09', fibre_length_m: 12_000, optical_return_loss_db: null })
 export const pairB = tableRow('F09-b.sor', { fibre_id: 'F-09', fibre_length_m: 12_010, end_to_end_loss_db: 4.7, location_a: 'Street', location_b: 'Hub' })
 

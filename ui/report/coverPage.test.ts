@@ -2,51 +2,16 @@ import { describe, expect, it } from 'vitest'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { viewSettings } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { failedRow } from '../rules/traceTableFixtures'
 import type { TableSection } from './batchPageModel'
+import { tableRow } from './batchFixtures'
 import { coverPage, verdictCounts, verdictCountText } from './coverPage'
 
 function row(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
-  return {
-    path: `/traces/${name}`,
-    file_name: name,
-    error: null,
-    fibre_id: 'F-07',
-    cable_id: 'CABLE-1',
-    location_a: 'Hub',
-    location_b: 'Street',
-    wavelength_nm: 1550,
-    pulse_width_ns: 100,
-    fibre_length_m: 12_345.678,
-    end_to_end_loss_db: 4.5,
-    attenuation_db_per_km: 0.3646,
-    optical_return_loss_db: 32.15,
-    shown_events: 4,
-    worst_non_reflective_loss_db: 0.2,
-    worst_reflective_loss_db: 0.5,
-    worst_reflectance_db: -48.25,
-    pass: true,
-    ...changes,
-  }
+  return tableRow(name, { shown_events: 4, ...changes })
 }
 
-const unreadable = row('gone.sor', {
-  error: 'Unable to retrieve SOR data for path',
-  fibre_id: null,
-  cable_id: null,
-  location_a: null,
-  location_b: null,
-  wavelength_nm: null,
-  pulse_width_ns: null,
-  fibre_length_m: null,
-  end_to_end_loss_db: null,
-  attenuation_db_per_km: null,
-  optical_return_loss_db: null,
-  shown_events: 0,
-  worst_non_reflective_loss_db: null,
-  worst_reflective_loss_db: null,
-  worst_reflectance_db: null,
-  pass: null,
-})
+const unreadable = failedRow('/traces/gone.sor', 'Unable to retrieve SOR data for path')
 
 const pair: TableEntry = {
   kind: 'pair',
