@@ -4,18 +4,14 @@
 // a failure leaves every destination as it was: nothing half-written, and no batch half-saved.
 // Only when putting the finished files in place fails, after the earlier ones of the batch have
 // taken their names, do those (whole) files stay; the failure names them.
-import { markRaw } from 'vue'
 import {
   beginExport,
   errorText,
-  fetchLeanRecord,
-  fetchTraceSamples,
   type DialogFilter,
   type ExportBytes,
   type ExportStream,
 } from '../bridge'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
-import type { SORFile } from '../rules/types'
 import { useFilesStore, type FilesStore } from '../store/files'
 import { batchEventsCsv, summaryCsv } from './batchCsv'
 import { renderBatchPdf } from './batchPdf'
@@ -149,14 +145,8 @@ class FileFailure {
   ) {}
 }
 
-// A fetch whose failure names the trace it was for.
-function forTrace<T>(row: TraceTableRow, fetching: Promise<T>): Promise<T> {
-  return fetching.catch((error: unknown) => Promise.reject(`${row.file_name}: ${errorText(error)}`))
-}
-
 // Fetches what the batch reads and the store does not hold yet: the record of every trace that
-// was read, and its samples when the PDF is drawn. They go into the store as its own fetches
-// would put them, unless the file has been closed meanwhile.
+// was read, and its samples when the PDF is drawn. A failure names the trace.
 async function loadMissing(
   files: FilesStore,
   entries: readonly TableEntry[],
@@ -168,15 +158,9 @@ async function loadMissing(
   progress({ stage: 'reading', done: 0, total })
   for (const [index, entry] of entries.entries()) {
     for (const row of entryRows(entry).filter((read) => read.error == null)) {
-      const path = row.path
-      if (!files.files.has(path)) {
-        const record = await forTrace(row, fetchLeanRecord<SORFile>(path))
-        if (files.openFiles.has(path) && !files.files.has(path)) files.files.set(path, markRaw(record))
-      }
-      if (withSamples && !files.summaryData.has(path)) {
-        const samples = await forTrace(row, fetchTraceSamples(path))
-        if (files.openFiles.has(path) && !files.summaryData.has(path)) files.summaryData.set(path, markRaw(samples))
-      }
+      await files
+        .fetchMissingTraceData(row.path, withSamples)
+        .catch((error: unknown) => Promise.reject(`${row.file_name}: ${errorText(error)}`))
       if (signal.aborted) throw cancelled()
     }
     progress({ stage: 'reading', done: index + 1, total })

@@ -255,6 +255,50 @@ describe('load errors', () => {
   })
 })
 
+describe('fetching what an earlier fetch left missing', () => {
+  async function openWithFailedData(path: string) {
+    files.openFile(path)
+    await answer('open_sorfile', path, path)
+    await fail('get_sorfile', path, 'No data')
+    await fail('get_summary', path, 'No summary')
+    await answer('load_annotations', path, null)
+  }
+
+  it('asks again for the record and, when wanted, the samples, and keeps them', async () => {
+    await openWithFailedData('/t.sor')
+    const fetching = files.fetchMissingTraceData('/t.sor', true)
+    await answer('get_sorfile', '/t.sor', record(15500))
+    await answer('get_summary', '/t.sor', summary(3, 2))
+    await fetching
+    expect(files.files.get('/t.sor')).toEqual(record(15500))
+    expect(files.summaryData.get('/t.sor')).toEqual(summary(3, 2))
+  })
+
+  it('asks for nothing the store holds, and for no samples unless wanted', async () => {
+    await openAnswered('/a.sor')
+    await files.fetchMissingTraceData('/a.sor', true)
+    await openWithFailedData('/b.sor')
+    const fetching = files.fetchMissingTraceData('/b.sor', false)
+    await answer('get_sorfile', '/b.sor', record())
+    await fetching
+    expect(sent()).toEqual([])
+  })
+
+  it('rejects with the error text, and drops what arrives once the file was closed', async () => {
+    await openWithFailedData('/t.sor')
+    const failing = expect(files.fetchMissingTraceData('/t.sor', false)).rejects.toBe('No data')
+    await fail('get_sorfile', '/t.sor', 'No data')
+    await failing
+    const late = files.fetchMissingTraceData('/t.sor', true)
+    files.closeFile('/t.sor')
+    await answer('get_sorfile', '/t.sor', record())
+    await answer('get_summary', '/t.sor', summary(1))
+    await late
+    expect(files.files.has('/t.sor')).toBe(false)
+    expect(files.summaryData.has('/t.sor')).toBe(false)
+  })
+})
+
 describe('trace fingerprints and duplicates', () => {
   it('marks only the newer file, and closing the older one removes the mark', async () => {
     await openAnswered('/a.sor', [1, 2])

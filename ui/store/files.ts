@@ -226,6 +226,30 @@ export const useFilesStore = defineStore('files', () => {
     ])
   }
 
+  /**
+   * Fetches an opened file's record, and its samples when `withSamples`, where the store has none
+   * (an earlier fetch failed), for readers that need every trace whole, such as the batch report.
+   * Rejects with the fetch's error text. What arrives once the file was closed is dropped.
+   */
+  async function fetchMissingTraceData(path: string, withSamples: boolean): Promise<void> {
+    const stillOpen = whileCurrent(path, (apply: () => void) => {
+      if (openFiles.value.has(path)) apply()
+    })
+    const failed = (error: unknown) => Promise.reject(errorText(error))
+    if (!files.value.has(path)) {
+      const record = await fetchLeanRecord<SORFile>(path).catch(failed)
+      stillOpen(() => {
+        if (!files.value.has(path)) files.value.set(path, markRaw(record))
+      })
+    }
+    if (withSamples && !summaryData.value.has(path)) {
+      const samples = await fetchTraceSamples(path).catch(failed)
+      stillOpen(() => {
+        if (!summaryData.value.has(path)) summaryData.value.set(path, markRaw(samples))
+      })
+    }
+  }
+
   function closeFile(path: string) {
     generations.delete(path)
     queue.drop(path)
@@ -406,6 +430,7 @@ export const useFilesStore = defineStore('files', () => {
     openHandedFiles,
     openFolder,
     dismissEmptyFolderNotice,
+    fetchMissingTraceData,
     closeFile,
     setCurrentFile,
     dismissLoadError,
