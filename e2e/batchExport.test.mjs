@@ -12,23 +12,13 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import ExcelJS from 'exceljs'
 import { By } from 'selenium-webdriver'
-import { answerNextOpenDialog, answerNextSaveDialog, copyCorpusFile, startApp, tempDir } from './harness.mjs'
+import { answerNextSaveDialog, copyCorpusFile, startApp, tempDir } from './harness.mjs'
+import { decodableCorpusNames, openThroughDialog, press, revisionOneCorpusNames, showTable } from './tableSteps.mjs'
 
 const waitMs = 60_000
 // The whole corpus; its two revision-1 files fail to open and have no line in the table.
-const corpusNames = [
-  'EXFO_FTB7400_1550_U.SOR',
-  'EXFO_FTB7400_1625_U.SOR',
-  'JDSU_MTS6000_1310_G.sor',
-  'JDSU_MTS6000_1550_G.sor',
-  'grandway_11.SOR',
-  'grandway_1550_50ns_2km.sor',
-  'grandway_File_0003.sor',
-  'rev1_M200_Sample_005_S13.sor',
-  'rev1_demo_ab.sor',
-  'sample1310_lowDR.sor',
-]
-const openedCount = corpusNames.length - 2
+const corpusNames = [...decodableCorpusNames, ...revisionOneCorpusNames]
+const openedCount = decodableCorpusNames.length
 
 function pdfPages(path) {
   return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1])
@@ -60,11 +50,6 @@ async function tableLines(driver) {
        result: line.querySelector('td.cell-result').textContent.trim(),
      }))`,
   )
-}
-
-async function press(driver, element) {
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", inline: "center", behavior: "instant" })', element)
-  await element.click()
 }
 
 async function setFormats(driver, formats) {
@@ -103,14 +88,8 @@ describe('batch export from the traces table', () => {
   before(async () => {
     app = await startApp()
     driver = app.driver
-    await answerNextOpenDialog(driver, paths)
-    await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
-    await driver.wait(
-      () => driver.executeScript('return window.__traceloom.store.files.size + window.__traceloom.store.loadErrors.size === arguments[0]', paths.length),
-      waitMs,
-      'every file read or refused',
-    )
-    await press(driver, await driver.findElement(By.css('.show-table')))
+    await openThroughDialog(driver, paths, waitMs)
+    await showTable(driver)
     await driver.wait(async () => (await driver.findElements(By.css('tr.table-entry'))).length > 0, waitMs, 'the table lines')
     // Longest fibre first: the batch keeps the table's order.
     const lengthTitle = await driver.findElement(By.css('th.head-length button'))

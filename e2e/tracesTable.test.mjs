@@ -8,19 +8,10 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By } from 'selenium-webdriver'
 import { answerNextOpenDialog, copyCorpusFile, repoRoot, startApp, tempDir } from './harness.mjs'
+import { decodableCorpusNames, openThroughDialog, press, showTable } from './tableSteps.mjs'
 
 const waitMs = 30_000
-// The corpus's traces that decode; the revision-1 files fail to open and are not in the table.
-const traceNames = [
-  'EXFO_FTB7400_1550_U.SOR',
-  'EXFO_FTB7400_1625_U.SOR',
-  'JDSU_MTS6000_1310_G.sor',
-  'JDSU_MTS6000_1550_G.sor',
-  'grandway_11.SOR',
-  'grandway_1550_50ns_2km.sor',
-  'grandway_File_0003.sor',
-  'sample1310_lowDR.sor',
-]
+const traceNames = decodableCorpusNames
 
 // The rows as `traceloom-cli table` prints them, by file name.
 function cliRows(paths) {
@@ -53,12 +44,6 @@ async function lineCells(driver, fileName) {
   )
 }
 
-// The page scrolls smoothly, which would move a control away under the pointer: jump instead.
-async function press(driver, element) {
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", inline: "center", behavior: "instant" })', element)
-  await element.click()
-}
-
 async function clickTitle(driver, column) {
   await press(driver, await driver.findElement(By.css(`th.head-${column} button`)))
 }
@@ -74,14 +59,8 @@ describe('the traces table', () => {
     rows = cliRows(paths)
     app = await startApp()
     driver = app.driver
-    await answerNextOpenDialog(driver, paths)
-    await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
-    await driver.wait(
-      () => driver.executeScript('return window.__traceloom.store.files.size === arguments[0]', paths.length),
-      waitMs,
-      'every trace opened',
-    )
-    await press(driver, await driver.findElement(By.css('button.show-table')))
+    await openThroughDialog(driver, paths, waitMs)
+    await showTable(driver)
     await driver.wait(async () => (await fileCells(driver)).length === paths.length, waitMs, 'a line per trace')
   })
   after(() => app?.quit())
@@ -163,7 +142,7 @@ describe('a table of three hundred traces', () => {
     driver = app.driver
     await answerNextOpenDialog(driver, paths)
     await driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
-    await press(driver, await driver.findElement(By.css('button.show-table')))
+    await showTable(driver)
     await driver.wait(
       () => driver.executeScript('return document.querySelector("table.entries-table")?.getAttribute("aria-rowcount") === arguments[0]', String(count + 1)),
       120_000,
