@@ -4,7 +4,7 @@
 import type { ViewSettings } from '../rules/settings'
 import { formatDistanceValue, formatFixed, MISSING } from '../rules/text'
 import type { TableEntry } from '../rules/traceTable'
-import { entryFigures } from '../rules/traceTableView'
+import { entryFigures, entryVerdict } from '../rules/traceTableView'
 import { attenuationUnitLabel, convertAttenuation } from '../rules/units'
 import type { PageContent, TableCell } from './batchPageModel'
 
@@ -15,12 +15,6 @@ export interface VerdictCounts {
   failed: number
   /** Entries without a verdict: a trace that could not be judged, a pair not yet analysed. */
   unjudged: number
-}
-
-/** An entry's verdict; null when there is none. */
-export function entryVerdict(entry: TableEntry): boolean | null {
-  if (entry.kind === 'trace') return entry.row.pass
-  return entry.analysis?.link.pass ?? null
 }
 
 export function verdictCounts(entries: readonly TableEntry[]): VerdictCounts {
