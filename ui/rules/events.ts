@@ -56,8 +56,15 @@ export function describeEventCode(code: string | null | undefined): string {
   return (EVENT_ORIGINS[text.charAt(1)] ?? '') + (EVENT_REFLECTIONS[text.charAt(0)] ?? '')
 }
 
+const REFLECTIVE_CODES = ['1', '2']
+
 function isReflectiveCode(code: string): boolean {
-  return code.startsWith('1') || code.startsWith('2')
+  return REFLECTIVE_CODES.includes(code.charAt(0))
+}
+
+/** Whether an event's words (as `describeEventCode` gives them) say it reflects. */
+export function isReflectiveDescription(description: string): boolean {
+  return REFLECTIVE_CODES.some((code) => description.endsWith(EVENT_REFLECTIONS[code]))
 }
 
 /** Whether a key event is shown under the loss and reflectance thresholds. */

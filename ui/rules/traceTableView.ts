@@ -1,6 +1,7 @@
 // The traces table as shown: each entry's figures (a pair's from the analysis of its two
 // directions), the columns with their texts and sort keys, the text filter and the sort order.
 import { verdictWord, type AlignedEvent } from './bidirectional'
+import { isReflectiveDescription } from './events'
 import type { Thresholds, ViewSettings } from './settings'
 import { formatDistanceValue, formatFixed, hasText, MISSING } from './text'
 import type { TableEntry, TraceTableRow } from './traceTable'
@@ -66,12 +67,6 @@ function largest(values: (number | null)[]): number | null {
   return present.length === 0 ? null : Math.max(...present)
 }
 
-const REFLECTIVE_KINDS = [' - reflective', ' - saturated or clipped reflection']
-
-function isReflectiveKind(kind: string): boolean {
-  return REFLECTIVE_KINDS.some((ending) => kind.endsWith(ending))
-}
-
 // The loss an aligned event is judged by: the average, or the one loss measured when only one
 // direction saw the event.
 function judgedLoss(event: AlignedEvent): number | null {
@@ -80,7 +75,7 @@ function judgedLoss(event: AlignedEvent): number | null {
 
 function isShownAligned(thresholds: Thresholds, event: AlignedEvent): boolean {
   // A value not measured counts as 0, as for a single trace's events.
-  if (isReflectiveKind(event.kind)) {
+  if (isReflectiveDescription(event.kind)) {
     return (largest([event.reflectance_a_to_b_db, event.reflectance_b_to_a_db]) ?? 0) >= thresholds.reflectanceThresholdDb
   }
   return (judgedLoss(event) ?? 0) >= thresholds.lossThresholdDb
@@ -125,8 +120,8 @@ function pairFigures(thresholds: Thresholds, entry: Extract<TableEntry, { kind: 
   const lengthM = (link.length_a_to_b_m + link.length_b_to_a_m) / 2
   const lossDb = link.end_to_end_loss_average_db
   const within = analysis.events.slice(0, -1)
-  const reflective = within.filter((event) => isReflectiveKind(event.kind))
-  const nonReflective = within.filter((event) => !isReflectiveKind(event.kind))
+  const reflective = within.filter((event) => isReflectiveDescription(event.kind))
+  const nonReflective = within.filter((event) => !isReflectiveDescription(event.kind))
   return {
     ...common,
     lengthM,
