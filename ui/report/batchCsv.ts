@@ -6,7 +6,7 @@
 // pair's two traces both give their own events to the events table.
 import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
-import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { entryRows, type TableEntry } from '../rules/traceTable'
 import { entryFigures, type EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
@@ -66,10 +66,6 @@ export interface FileEvent {
 
 /** Where the batch finds each trace's record; null for one that could not be read. */
 export type RecordOf = (path: string) => SORFile | null
-
-function entryRows(entry: TableEntry): TraceTableRow[] {
-  return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
-}
 
 /** The shown link events of every trace, entry by entry, a pair's A before its B. */
 export function fileEvents(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): FileEvent[] {

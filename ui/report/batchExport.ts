@@ -11,7 +11,7 @@ import {
   type ExportBytes,
   type ExportStream,
 } from '../bridge'
-import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { entryRows, type TableEntry } from '../rules/traceTable'
 import { useFilesStore, type FilesStore } from '../store/files'
 import { batchEventsCsv, summaryCsv } from './batchCsv'
 import { renderBatchPdf } from './batchPdf'
@@ -63,10 +63,6 @@ export function batchStem(chosen: string): string {
   const lower = chosen.toLowerCase()
   const ending = knownEndings.find((end) => lower.endsWith(end) && lower.length > end.length && !lower.endsWith(`/${end}`))
   return ending == null ? chosen : chosen.slice(0, chosen.length - ending.length)
-}
-
-function entryRows(entry: TableEntry): TraceTableRow[] {
-  return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
 }
 
 // A name that cannot reach outside the chosen folder, whatever a cable ID holds.

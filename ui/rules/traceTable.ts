@@ -48,7 +48,12 @@ export type TableEntry =
 
 /** The paths an entry stands for: one, or A then B. */
 export function entryPaths(entry: TableEntry): string[] {
-  return entry.kind === 'trace' ? [entry.row.path] : [entry.a.path, entry.b.path]
+  return entryRows(entry).map((row) => row.path)
+}
+
+/** The entry's rows: a trace's one, a pair's A then B. */
+export function entryRows(entry: TableEntry): TraceTableRow[] {
+  return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
 }
 
 /** A name for the entry that no other entry of the table has. */
