@@ -236,9 +236,9 @@ describe('native dialogs', () => {
     const parent = dirname(folder.toString('latin1'))
 
     await app.driver.findElement(By.xpath('//button[normalize-space()="Open"]')).click()
-    // Into the parent folder, where the odd folder is the one row and selected; into it; open its one file.
-    await pressKeys(await waitForWindow('Open'), ['key', 'ctrl+l'], ['type', '--delay', '20', `${parent}/`],
-      ['key', 'Return'], ['sleep', '0.6'], ['key', 'Return'], ['sleep', '0.6'], ['key', 'Return'])
+    // The location bar takes a file URI, whose escaped byte names the folder exactly.
+    const uri = `file://${encodeURI(parent)}/caf%E9/trace.sor`
+    await pressKeys(await waitForWindow('Open'), ['key', 'ctrl+l'], ['type', '--delay', '20', uri], ['key', 'Return'])
 
     const alert = await app.driver.wait(until.elementLocated(By.css('.load-error')), 10_000, 'no load error was shown')
     assert.match(await alert.getText(), /^Failed to load trace\.sor\n?open_sorfile: Failed to open provided file$/)
