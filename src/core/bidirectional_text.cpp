@@ -1,7 +1,6 @@
 #include "src/core/bidirectional_text.h"
 
-#include <optional>
-
+#include "src/support/csv_line.h"
 #include "src/support/json_text.h"
 
 namespace traceloom::core {
@@ -9,17 +8,15 @@ namespace {
 
 using json = nlohmann::json;
 
-json figure(std::optional<double> value) { return value ? json(*value) : json(nullptr); }
-
 json event_json(const AlignedEvent& event) {
   return {
       {"position_m", event.position_m},
       {"kind", event.kind},
-      {"loss_a_to_b_db", figure(event.loss_a_to_b_db)},
-      {"loss_b_to_a_db", figure(event.loss_b_to_a_db)},
-      {"loss_average_db", figure(event.loss_average_db)},
-      {"reflectance_a_to_b_db", figure(event.reflectance_a_to_b_db)},
-      {"reflectance_b_to_a_db", figure(event.reflectance_b_to_a_db)},
+      {"loss_a_to_b_db", json_or_null(event.loss_a_to_b_db)},
+      {"loss_b_to_a_db", json_or_null(event.loss_b_to_a_db)},
+      {"loss_average_db", json_or_null(event.loss_average_db)},
+      {"reflectance_a_to_b_db", json_or_null(event.reflectance_a_to_b_db)},
+      {"reflectance_b_to_a_db", json_or_null(event.reflectance_b_to_a_db)},
       {"seen_from", seen_from_word(event.seen_from)},
       {"pass", event.pass},
   };
@@ -29,9 +26,9 @@ json section_json(const Section& section) {
   return {
       {"from_m", section.from_m},
       {"to_m", section.to_m},
-      {"attenuation_a_to_b_db_per_km", figure(section.attenuation_a_to_b_db_per_km)},
-      {"attenuation_b_to_a_db_per_km", figure(section.attenuation_b_to_a_db_per_km)},
-      {"attenuation_average_db_per_km", figure(section.attenuation_average_db_per_km)},
+      {"attenuation_a_to_b_db_per_km", json_or_null(section.attenuation_a_to_b_db_per_km)},
+      {"attenuation_b_to_a_db_per_km", json_or_null(section.attenuation_b_to_a_db_per_km)},
+      {"attenuation_average_db_per_km", json_or_null(section.attenuation_average_db_per_km)},
   };
 }
 
@@ -42,26 +39,14 @@ json link_json(const LinkFigures& link) {
       {"length_a_to_b_m", link.length_a_to_b_m},
       {"length_b_to_a_m", link.length_b_to_a_m},
       {"length_difference_m", link.length_difference_m},
-      {"end_to_end_loss_a_to_b_db", figure(link.end_to_end_loss_a_to_b_db)},
-      {"end_to_end_loss_b_to_a_db", figure(link.end_to_end_loss_b_to_a_db)},
-      {"end_to_end_loss_average_db", figure(link.end_to_end_loss_average_db)},
-      {"optical_return_loss_a_to_b_db", figure(link.optical_return_loss_a_to_b_db)},
-      {"optical_return_loss_b_to_a_db", figure(link.optical_return_loss_b_to_a_db)},
+      {"end_to_end_loss_a_to_b_db", json_or_null(link.end_to_end_loss_a_to_b_db)},
+      {"end_to_end_loss_b_to_a_db", json_or_null(link.end_to_end_loss_b_to_a_db)},
+      {"end_to_end_loss_average_db", json_or_null(link.end_to_end_loss_average_db)},
+      {"optical_return_loss_a_to_b_db", json_or_null(link.optical_return_loss_a_to_b_db)},
+      {"optical_return_loss_b_to_a_db", json_or_null(link.optical_return_loss_b_to_a_db)},
       {"sections", sections},
       {"pass", link.pass},
   };
-}
-
-void append_cell(std::string& out, std::optional<double> value) {
-  out += ',';
-  if (value) append_double(out, *value);
-}
-
-// A cell quoted as CSV requires: in double quotes, each quote doubled.
-void append_text_cell(std::string& out, const std::string& text) {
-  out += ",\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  out += '"';
 }
 
 }  // namespace
@@ -77,16 +62,17 @@ std::string bidirectional_csv(const BidirectionalResult& result) {
       "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
       "reflectance_a_to_b_db,reflectance_b_to_a_db,pass\n";
   for (const AlignedEvent& event : result.events) {
-    append_double(out, event.position_m);
-    append_text_cell(out, event.kind);
-    out += ',';
-    out += seen_from_word(event.seen_from);
-    append_cell(out, event.loss_a_to_b_db);
-    append_cell(out, event.loss_b_to_a_db);
-    append_cell(out, event.loss_average_db);
-    append_cell(out, event.reflectance_a_to_b_db);
-    append_cell(out, event.reflectance_b_to_a_db);
-    out += event.pass ? ",pass\n" : ",fail\n";
+    CsvLine line(out);
+    line.number(event.position_m);
+    line.text(event.kind);
+    line.word(seen_from_word(event.seen_from));
+    line.number(event.loss_a_to_b_db);
+    line.number(event.loss_b_to_a_db);
+    line.number(event.loss_average_db);
+    line.number(event.reflectance_a_to_b_db);
+    line.number(event.reflectance_b_to_a_db);
+    line.verdict(event.pass);
+    line.end();
   }
   return out;
 }

@@ -14,6 +14,7 @@
 // characters outside ASCII stay raw UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ void append_double(std::string& out, double value);
 
 // Appends `text` as a quoted JSON string.
 void append_json_string(std::string& out, std::string_view text);
+
+// A figure that may be absent: its value, or null.
+template <typename T>
+nlohmann::json json_or_null(const std::optional<T>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
 
 // The compact JSON text of `value`: object members in ascending byte order of
 // their keys (nlohmann::json keeps them so), no spaces.
