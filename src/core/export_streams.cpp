@@ -7,38 +7,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <span>
 
 #include "src/support/base64.h"
 #include "src/support/os_error.h"
 #include "src/support/path_parts.h"
+#include "src/support/write_all.h"
 
 namespace traceloom::core {
 namespace {
 
-// Only the first bytes of the destination's name are repeated in its
-// temporary's, so that the decorations stay within the file system's
-// 255-byte names.
-constexpr std::size_t kNameKeptInTemporary = 200;
 constexpr std::string_view kTemporarySuffix = ".part";
 constexpr std::string_view kRandomSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kRandomLength = 6;
 
 Error failure(const char* text, int error_number) {
   return Error(std::string(text) + ": " + describe_os_error(error_number));
-}
-
-// Writes every byte, retrying short and interrupted writes; 0 or errno.
-int write_all(int fd, std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
-  }
-  return 0;
 }
 
 // Makes the rename itself durable. The file is in place by then, so a failure
@@ -77,8 +60,8 @@ Result<ExportStreams::Export> ExportStreams::create_temporary(const std::string&
     if (::realpath(path.c_str(), resolved) == nullptr) return failure(kCreateFailed, errno);
     created.destination = resolved;
   }
-  const std::string prefix = parent_folder(created.destination) + "/." +
-                             file_name(created.destination).substr(0, kNameKeptInTemporary) + ".";
+  const std::string prefix =
+      parent_folder(created.destination) + "/" + temporary_name_prefix(created.destination);
   std::uniform_int_distribution<std::size_t> symbol(0, kRandomSymbols.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = prefix;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,16 +15,13 @@
 #include "src/support/os_error.h"
 #include "src/support/path_parts.h"
 #include "src/support/unique_fd.h"
+#include "src/support/write_all.h"
 
 namespace traceloom {
 namespace {
 
 // The same limit the kernel puts on links followed in one lookup.
 constexpr int kMaxLinkDepth = 40;
-
-// How long a pipe or device may take no bytes before writing to it is given
-// up: a reader that never reads must not hold the caller for ever.
-constexpr int kStallLimitMilliseconds = 5000;
 
 // The path a chain of symbolic links finally names (possibly a file that does
 // not exist yet), or an errno value.
@@ -52,40 +48,14 @@ ResolvedTarget resolve_target(std::string path) {
   return {std::move(path), std::nullopt, ELOOP};
 }
 
-// Writes every byte, retrying short writes and interrupted calls, and waiting
-// while a non-blocking pipe or device is full; 0 or errno.
-int write_all(int fd, std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count >= 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(count));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return errno;
-    pollfd writable{fd, POLLOUT, 0};
-    const int ready = ::poll(&writable, 1, kStallLimitMilliseconds);
-    if (ready == 0) return EAGAIN;
-    if (ready < 0 && errno != EINTR) return errno;
-  }
-  return 0;
-}
-
 // Temporary names are "." + the target's name + "." + digits + "-" + digits +
-// ".tmp", hidden beside the target. Only the first bytes of the target's name
-// are repeated, so that the decorations stay within the file system's
-// 255-byte names.
-constexpr std::size_t kNameKeptInTemporary = 200;
+// ".tmp", hidden beside the target.
 constexpr std::string_view kTemporarySuffix = ".tmp";
-
-std::string temporary_prefix(const std::string& target) {
-  return "." + file_name(target).substr(0, kNameKeptInTemporary) + ".";
-}
 
 std::string temporary_name(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937 generator{std::random_device{}()};
-  return parent_folder(target) + "/" + temporary_prefix(target) +
+  return parent_folder(target) + "/" + temporary_name_prefix(target) +
          std::to_string(generator() % 1000000) + "-" + std::to_string(counter++) +
          std::string(kTemporarySuffix);
 }
@@ -113,7 +83,7 @@ bool is_temporary_name(std::string_view name, std::string_view prefix) {
 void remove_stale_temporaries(const std::string& target) {
   DIR* folder = ::opendir(parent_folder(target).c_str());
   if (folder == nullptr) return;
-  const std::string prefix = temporary_prefix(target);
+  const std::string prefix = temporary_name_prefix(target);
   while (const dirent* entry = ::readdir(folder)) {
     if (is_temporary_name(entry->d_name, prefix)) ::unlinkat(::dirfd(folder), entry->d_name, 0);
   }

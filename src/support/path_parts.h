@@ -13,4 +13,10 @@ namespace traceloom {
 // The path's last component: everything after its last '/'.
 [[nodiscard]] std::string file_name(const std::string& path);
 
+// How the name of a hidden temporary file beside `path` begins, before it
+// takes `path`'s place: "." + the name + ".". Only the name's first 200 bytes
+// are repeated, so that the decorations after them stay within the file
+// system's 255-byte names.
+[[nodiscard]] std::string temporary_name_prefix(const std::string& path);
+
 }  // namespace traceloom
