@@ -2,10 +2,9 @@
 // and the summary table, one line per entry in the order given, with the figures the traces table
 // shows (a pair's from the analysis of its two directions).
 import type { ViewSettings } from '../rules/settings'
-import { formatDistanceValue, formatFixed, MISSING } from '../rules/text'
 import type { TableEntry } from '../rules/traceTable'
-import { entryFigures, entryVerdict } from '../rules/traceTableView'
-import { attenuationUnitLabel, convertAttenuation } from '../rules/units'
+import { entryFigures, entryVerdict, tableColumns, type ColumnId, type TableColumn } from '../rules/traceTableView'
+import { attenuationUnitLabel } from '../rules/units'
 import type { PageContent, TableCell } from './batchPageModel'
 
 export const COVER_TITLE = 'Cable report'
@@ -34,23 +33,13 @@ export function verdictCountText(counts: VerdictCounts): string {
   return counts.unjudged > 0 ? `${text}, ${counts.unjudged} not judged` : text
 }
 
-// The figures the traces table shows for the entry, so that the cover and the table agree.
-function summaryCells(settings: ViewSettings, entry: TableEntry): TableCell[] {
+/** The traces table's columns the cover repeats, in its order; the verdict follows them. */
+const COVER_COLUMNS: readonly ColumnId[] = ['file', 'fibre', 'wavelength', 'length', 'loss', 'attenuation', 'returnLoss', 'events']
+
+// The texts the traces table shows for the entry, so that the cover and the table agree.
+function summaryCells(settings: ViewSettings, columns: readonly TableColumn[], entry: TableEntry): TableCell[] {
   const figures = entryFigures(settings, entry)
-  return [
-    figures.files,
-    figures.fibreId ?? MISSING,
-    figures.wavelengthNm == null ? MISSING : String(figures.wavelengthNm),
-    formatDistanceValue(settings, figures.lengthM),
-    formatFixed(figures.lossDb, 3),
-    formatFixed(
-      figures.attenuationDbPerKm == null ? null : convertAttenuation(figures.attenuationDbPerKm, settings.distanceUnit),
-      3,
-    ),
-    formatFixed(figures.returnLossDb, 2),
-    figures.events == null ? MISSING : String(figures.events),
-    { pass: entryVerdict(entry) },
-  ]
+  return [...columns.map((column) => column.text(figures)), { pass: figures.pass }]
 }
 
 export interface CoverInput {
@@ -63,6 +52,8 @@ export interface CoverInput {
 
 export function coverPage({ settings, byline, date, entries }: CoverInput): PageContent {
   const unit = settings.distanceUnit
+  const tableTexts = tableColumns(settings)
+  const columns = COVER_COLUMNS.map((id) => tableTexts.find((column) => column.id === id)!)
   return {
     header: { title: COVER_TITLE, byline, file: null, details: [] },
     sections: [
@@ -81,7 +72,7 @@ export function coverPage({ settings, byline, date, entries }: CoverInput): Page
           { title: 'Events', numeric: true, weight: 0 },
           { title: 'Result', numeric: false, weight: 0.2 },
         ],
-        rows: entries.map((entry) => summaryCells(settings, entry)),
+        rows: entries.map((entry) => summaryCells(settings, columns, entry)),
       },
     ],
   }
