@@ -10,16 +10,7 @@ import { entryRows, type TableEntry } from '../rules/traceTable'
 import { entryFigures, type EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
-import { csvLine, plainFixed, type CsvField } from './csv'
-
-export type CellValue = string | number | null
-
-export interface BatchColumn<Row> {
-  title: string
-  value(row: Row): CellValue
-  /** Decimals of a figure; absent for texts and counts. */
-  decimals?: number
-}
+import { linkEventColumns, tableCsv, type CellValue, type CsvColumn } from './csv'
 
 export function verdictText(pass: boolean | null): string | null {
   return pass == null ? null : pass ? 'pass' : 'fail'
@@ -33,7 +24,7 @@ function pulseWidths(widths: readonly number[]): CellValue {
 }
 
 /** The summary's columns; distances and attenuations in the display unit. */
-export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<EntryFigures>[] {
+export function summaryColumns(settings: Pick<ViewSettings, 'distanceUnit'>): CsvColumn<EntryFigures>[] {
   const unit = settings.distanceUnit
   return [
     { title: 'File', value: (row) => row.files },
@@ -75,32 +66,12 @@ export function fileEvents(settings: ViewSettings, entries: readonly TableEntry[
   })
 }
 
-/** The events' columns, as the single trace's events CSV has them, after the file. */
-export function eventColumns(settings: Pick<ViewSettings, 'distanceUnit'>): BatchColumn<FileEvent>[] {
-  const unit = settings.distanceUnit
+/** The single trace's events CSV columns, after the file. */
+export function eventColumns(settings: Pick<ViewSettings, 'distanceUnit'>): CsvColumn<FileEvent>[] {
   return [
     { title: 'File', value: (row) => row.file },
-    { title: 'Event#', value: (row) => row.event.number },
-    { title: `Distance (${unit})`, value: (row) => convertDistance(row.event.distance_m, unit) ?? null, decimals: 3 },
-    { title: 'Type', value: (row) => row.event.type },
-    { title: 'Loss (dB)', value: (row) => row.event.loss, decimals: 3 },
-    { title: 'Reflectance (dB)', value: (row) => row.event.reflectance, decimals: 2 },
-    { title: `Slope (${attenuationUnitLabel(unit)})`, value: (row) => (row.event.last ? null : row.event.slope), decimals: 3 },
+    ...linkEventColumns(settings).map((column) => ({ ...column, value: (row: FileEvent) => column.value(row.event) })),
   ]
-}
-
-function csvValue(value: CellValue, decimals: number | undefined): CsvField {
-  if (typeof value !== 'number') return value
-  return decimals == null ? (Number.isFinite(value) ? String(value) : null) : plainFixed(value, decimals)
-}
-
-/** A header line, then a line per row, each ending in a line feed. */
-export function tableCsv<Row>(columns: readonly BatchColumn<Row>[], rows: readonly Row[]): string {
-  const lines = [
-    csvLine(columns.map((column) => column.title)),
-    ...rows.map((row) => csvLine(columns.map((column) => csvValue(column.value(row), column.decimals)))),
-  ]
-  return lines.join('\n') + '\n'
 }
 
 /** Each entry's figures as the table shows them. */

@@ -11,9 +11,9 @@ import {
   RESULT_TITLE,
   summaryColumns,
   summaryFigures,
-  type BatchColumn,
   type RecordOf,
 } from './batchCsv'
+import type { CsvColumn } from './csv'
 import type { BatchWorkbookReply, BatchWorkbookRequest } from './batchWorkbookMessages'
 import { workbookBytes, type SheetContent } from './workbookWriter'
 
@@ -30,7 +30,7 @@ function numberFormat(decimals: number | undefined): string | undefined {
   return decimals == null ? undefined : decimals === 0 ? '0' : `0.${'0'.repeat(decimals)}`
 }
 
-function sheet<Row>(name: string, columns: readonly BatchColumn<Row>[], rows: readonly Row[]): SheetContent {
+function sheet<Row>(name: string, columns: readonly CsvColumn<Row>[], rows: readonly Row[]): SheetContent {
   return {
     name,
     columns: columns.map((column) => ({ title: column.title, numberFormat: numberFormat(column.decimals) })),

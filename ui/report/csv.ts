@@ -1,5 +1,6 @@
 // The link-event table as CSV: a header row, one line per shown event, then the last key event.
-import { linkEvents, type LinkEventSettings } from '../rules/linkEvents'
+// Its columns, and the CSV text of any columns over plain rows, serve the batch's tables too.
+import { linkEvents, type LinkEvent, type LinkEventSettings } from '../rules/linkEvents'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertDistance } from '../rules/units'
 
@@ -21,32 +22,44 @@ export function csvLine(fields: CsvField[]): string {
   return fields.map(csvField).join(',')
 }
 
-// The whole CSV text, ending in a line feed; null for a record without key events. The last
-// key event has no slope.
-export function eventsCsv(settings: LinkEventSettings, record: SORFile): string | null {
-  const events = linkEvents(settings, record)
-  if (events.length === 0) return null
-  const unit = settings.distanceUnit
-  const header = [
-    'Event#',
-    `Distance (${unit})`,
-    'Type',
-    'Loss (dB)',
-    'Reflectance (dB)',
-    `Slope (${attenuationUnitLabel(unit)})`,
-  ]
+export type CellValue = string | number | null
+
+export interface CsvColumn<Row> {
+  title: string
+  value(row: Row): CellValue
+  /** Decimals of a figure; absent for texts and counts. */
+  decimals?: number
+}
+
+function csvValue(value: CellValue, decimals: number | undefined): CsvField {
+  if (typeof value !== 'number') return value
+  return decimals == null ? (Number.isFinite(value) ? String(value) : null) : plainFixed(value, decimals)
+}
+
+/** A header line, then a line per row, each ending in a line feed. */
+export function tableCsv<Row>(columns: readonly CsvColumn<Row>[], rows: readonly Row[]): string {
   const lines = [
-    csvLine(header),
-    ...events.map((event) =>
-      csvLine([
-        event.number,
-        plainFixed(convertDistance(event.distance_m, unit), 3),
-        event.type,
-        plainFixed(event.loss, 3),
-        plainFixed(event.reflectance, 2),
-        event.last ? null : plainFixed(event.slope, 3),
-      ]),
-    ),
+    csvLine(columns.map((column) => column.title)),
+    ...rows.map((row) => csvLine(columns.map((column) => csvValue(column.value(row), column.decimals)))),
   ]
   return lines.join('\n') + '\n'
+}
+
+/** The link events' columns, distances in the display unit; the last key event has no slope. */
+export function linkEventColumns(settings: Pick<LinkEventSettings, 'distanceUnit'>): CsvColumn<LinkEvent>[] {
+  const unit = settings.distanceUnit
+  return [
+    { title: 'Event#', value: (event) => event.number },
+    { title: `Distance (${unit})`, value: (event) => convertDistance(event.distance_m, unit) ?? null, decimals: 3 },
+    { title: 'Type', value: (event) => event.type },
+    { title: 'Loss (dB)', value: (event) => event.loss, decimals: 3 },
+    { title: 'Reflectance (dB)', value: (event) => event.reflectance, decimals: 2 },
+    { title: `Slope (${attenuationUnitLabel(unit)})`, value: (event) => (event.last ? null : event.slope), decimals: 3 },
+  ]
+}
+
+// The whole CSV text, ending in a line feed; null for a record without key events.
+export function eventsCsv(settings: LinkEventSettings, record: SORFile): string | null {
+  const events = linkEvents(settings, record)
+  return events.length === 0 ? null : tableCsv(linkEventColumns(settings), events)
 }
