@@ -11,8 +11,13 @@ import { invoke } from './invoke'
  */
 export const EXPORT_CHUNK_BYTES = 1 << 18
 
-function cancelled(): DOMException {
+/** What a cancelled export rejects with, here and in the batch that drives it. */
+export function cancelled(): DOMException {
   return new DOMException('The export was cancelled.', 'AbortError')
+}
+
+export function isAbort(error: unknown): boolean {
+  return error instanceof DOMException && error.name === 'AbortError'
 }
 
 // A piece of the bytes as bare base64, encoded by the web view rather than in script.

@@ -6,7 +6,9 @@
 // taken their names, do those (whole) files stay; the failure names them.
 import {
   beginExport,
+  cancelled,
   errorText,
+  isAbort,
   type DialogFilter,
   type ExportBytes,
   type ExportStream,
@@ -124,14 +126,6 @@ export type BatchOutcome =
   | { kind: 'cancelled' }
   /** `path` is the file that could not be written, if the failure was one file's; `saved` the files already in place. */
   | { kind: 'failed'; path: string | null; error: string; saved: string[] }
-
-function cancelled(): DOMException {
-  return new DOMException('The batch export was cancelled.', 'AbortError')
-}
-
-function isAbort(error: unknown): boolean {
-  return error instanceof DOMException && error.name === 'AbortError'
-}
 
 /** A failure that belongs to one destination. */
 class FileFailure {

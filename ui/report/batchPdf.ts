@@ -5,6 +5,7 @@
 // worker the pages are drawn on the page itself, with a pause between pages for the window.
 import { DateTime } from 'luxon'
 import { appVersion } from '../buildInfo'
+import { cancelled, isAbort } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
 import { useFilesStore, type FilesStore } from '../store/files'
 import type { PageContent } from './batchPageModel'
@@ -20,10 +21,6 @@ interface PageSink {
   draw(page: PageContent): Promise<void>
   finish(): Promise<ArrayBuffer>
   close(): void
-}
-
-function cancelled(): DOMException {
-  return new DOMException('The batch report was cancelled.', 'AbortError')
 }
 
 // The polylines' bytes move to the worker rather than being copied.
@@ -151,10 +148,6 @@ async function drawAll(
     signal.removeEventListener('abort', onAbort)
     sink.close()
   }
-}
-
-function isAbort(error: unknown): boolean {
-  return error instanceof DOMException && error.name === 'AbortError'
 }
 
 /**
