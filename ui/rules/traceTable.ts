@@ -56,7 +56,12 @@ export function entryRows(entry: TableEntry): TraceTableRow[] {
   return entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
 }
 
+/** The key of the pair of these two traces, A first: its entry's, and its analysis's in the store. */
+export function pairKey(pathA: string, pathB: string): string {
+  return `${pathA}\n${pathB}`
+}
+
 /** A name for the entry that no other entry of the table has. */
 export function entryKey(entry: TableEntry): string {
-  return entryPaths(entry).join('\n')
+  return entry.kind === 'trace' ? entry.row.path : pairKey(entry.a.path, entry.b.path)
 }

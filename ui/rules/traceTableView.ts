@@ -4,7 +4,7 @@ import { verdictWord, type AlignedEvent } from './bidirectional'
 import { isReflectiveDescription } from './events'
 import type { Thresholds, ViewSettings } from './settings'
 import { formatDistanceValue, formatFixed, hasText, MISSING } from './text'
-import type { TableEntry, TraceTableRow } from './traceTable'
+import { entryRows, type TableEntry, type TraceTableRow } from './traceTable'
 import { attenuationUnitLabel, convertAttenuation } from './units'
 
 /** The figures of one line of the table; an absent figure is null. */
@@ -254,8 +254,7 @@ function compareKeys(a: string | number, b: string | number): number {
 
 /** The words the filter looks in: file names, fibre and cable IDs, locations, wavelength. */
 export function searchText(entry: TableEntry): string {
-  const rows = entry.kind === 'trace' ? [entry.row] : [entry.a, entry.b]
-  return rows
+  return entryRows(entry)
     .flatMap((row) => [row.file_name, row.fibre_id, row.cable_id, row.location_a, row.location_b, row.wavelength_nm])
     .filter((value) => value != null)
     .join('\n')

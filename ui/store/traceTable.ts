@@ -3,13 +3,13 @@ import { computed, markRaw, ref, watch } from 'vue'
 import { errorText, invoke } from '../bridge'
 import { bidirectionalArguments, type BidirectionalResult } from '../rules/bidirectional'
 import { canBePaired, pairTraces } from '../rules/tracePairs'
-import { entryKey, entryPaths, type TableEntry, type TracePair, type TraceTableRow } from '../rules/traceTable'
+import { entryKey, entryPaths, pairKey, type TableEntry, type TracePair, type TraceTableRow } from '../rules/traceTable'
 import { nextSort, tableColumns, viewEntries, type ColumnId, type TableSort } from '../rules/traceTableView'
 import { useBidirectionalStore } from './bidirectional'
 import { useFilesStore } from './files'
 
-function pairKey(pair: TracePair): string {
-  return `${pair.a}\n${pair.b}`
+function pairKeyOf(pair: TracePair): string {
+  return pairKey(pair.a, pair.b)
 }
 
 /**
@@ -59,7 +59,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
       const pair = pairOf.get(row.path)
       if (pair === undefined) return [{ kind: 'trace', row }]
       if (pair.a !== row.path) return []
-      return [{ kind: 'pair', a: row, b: rows.value.get(pair.b)!, analysis: analyses.value.get(pairKey(pair)) ?? null }]
+      return [{ kind: 'pair', a: row, b: rows.value.get(pair.b)!, analysis: analyses.value.get(pairKeyOf(pair)) ?? null }]
     })
   })
   const columns = computed(() => tableColumns(files.viewSettings))
@@ -115,7 +115,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   }
 
   function analysePairs(current: readonly TracePair[]): void {
-    const keys = new Set(current.map(pairKey))
+    const keys = new Set(current.map(pairKeyOf))
     for (const key of [...analysisGenerations.keys()]) {
       if (keys.has(key)) continue
       analysisGenerations.delete(key)
@@ -123,7 +123,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
       analysisErrors.value.delete(key)
     }
     for (const pair of current) {
-      const key = pairKey(pair)
+      const key = pairKeyOf(pair)
       if (analysisGenerations.has(key)) continue
       const generation = ++lastGeneration
       analysisGenerations.set(key, generation)
