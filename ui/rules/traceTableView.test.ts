@@ -121,7 +121,7 @@ describe('viewEntries', () => {
   ]
   const entries = rows.map(trace)
   const names = (sort: TableSort | null, filter = '') =>
-    viewEntries(entries, tableColumns(settings), { thresholds: settings, filter, sort }).map((entry) =>
+    viewEntries(entries, tableColumns(settings), { figuresOf: (entry) => entryFigures(settings, entry), filter, sort }).map((entry) =>
       entry.kind === 'trace' ? entry.row.file_name : '',
     )
 

@@ -270,7 +270,8 @@ export function matchesFilter(entry: TableEntry, filter: string): boolean {
 }
 
 export interface ViewOptions {
-  thresholds: Thresholds
+  /** The entry's figures, as entryFigures gives them (a caller may keep them worked out). */
+  figuresOf: (entry: TableEntry) => EntryFigures
   filter: string
   sort: TableSort | null
 }
@@ -285,7 +286,7 @@ export function viewEntries(entries: readonly TableEntry[], columns: readonly Ta
   const column = sort == null ? undefined : columns.find((candidate) => candidate.id === sort.column)
   if (sort == null || column === undefined) return kept
   const direction = sort.descending ? -1 : 1
-  const keyed = kept.map((entry, index) => ({ entry, index, key: column.sortKey(entryFigures(options.thresholds, entry)) }))
+  const keyed = kept.map((entry, index) => ({ entry, index, key: column.sortKey(options.figuresOf(entry)) }))
   keyed.sort((x, y) => {
     if (x.key == null || y.key == null) return x.key == null ? (y.key == null ? x.index - y.index : 1) : -1
     return direction * compareKeys(x.key, y.key) || x.index - y.index

@@ -4,7 +4,15 @@ import { errorText, invoke } from '../bridge'
 import { bidirectionalArguments, type BidirectionalResult } from '../rules/bidirectional'
 import { canBePaired, pairTraces } from '../rules/tracePairs'
 import { entryKey, entryPaths, pairKey, type TableEntry, type TracePair, type TraceTableRow } from '../rules/traceTable'
-import { nextSort, tableColumns, viewEntries, type ColumnId, type TableSort } from '../rules/traceTableView'
+import {
+  entryFigures,
+  nextSort,
+  tableColumns,
+  viewEntries,
+  type ColumnId,
+  type EntryFigures,
+  type TableSort,
+} from '../rules/traceTableView'
 import { useBidirectionalStore } from './bidirectional'
 import { useFilesStore } from './files'
 
@@ -63,9 +71,16 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     })
   })
   const columns = computed(() => tableColumns(files.viewSettings))
+  /** Each entry's figures, worked out once for the sort, the lines drawn and their verdicts. */
+  const figures = computed(
+    () => new Map(allEntries.value.map((entry) => [entry, entryFigures(files.viewSettings, entry)] as const)),
+  )
+  function figuresOf(entry: TableEntry): EntryFigures {
+    return figures.value.get(entry) ?? entryFigures(files.viewSettings, entry)
+  }
   /** What the table shows: the entries matching the filter, in the chosen order. */
   const entries = computed(() =>
-    viewEntries(allEntries.value, columns.value, { thresholds: files.viewSettings, filter: filter.value, sort: sort.value }),
+    viewEntries(allEntries.value, columns.value, { figuresOf, filter: filter.value, sort: sort.value }),
   )
   const selectedEntries = computed(() => entries.value.filter(isTicked))
   /** The two ticked traces when they are single and could be one fibre, listed order. */
@@ -241,6 +256,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     allEntries,
     columns,
     entries,
+    figuresOf,
     selectedEntries,
     pairableTicked,
     isTicked,
