@@ -1,21 +1,14 @@
-import { errorText, type MessageHandler } from './webkit'
+import { messageHandler, post } from './webkit'
 
 // Paths handed to the app from outside (its command line, a later launch, the file manager, a
 // drop onto the window) and the drag going on over the window, as the shell tells them: the page
-// asks for the next one and the shell answers once it has something.
+// asks for the next one and the shell answers once it has something, however long that takes.
 
 export type Handoff = { kind: 'files'; paths: string[] } | { kind: 'drag'; over: boolean }
 
-// The handoff channel answers only when something arrives, unlike the request/reply channels
-// `post` serves, so it is looked up by its own name.
-function handoffHandler(): MessageHandler | undefined {
-  const handlers: Partial<Record<string, MessageHandler>> | undefined = window.webkit?.messageHandlers
-  return handlers?.handoff
-}
-
 /** Whether the shell hands anything to this page at all (not in a plain browser or a unit test). */
 export function hasHandoffChannel(): boolean {
-  return handoffHandler() !== undefined
+  return messageHandler('handoff') !== undefined
 }
 
 function isHandoff(message: unknown): message is Handoff {
@@ -30,16 +23,7 @@ function isHandoff(message: unknown): message is Handoff {
  * channel is missing or fails, or answers something that is neither.
  */
 export async function nextHandoff(): Promise<Handoff> {
-  const handler = handoffHandler()
-  if (!handler) throw 'the handoff channel is not available'
-  let reply: unknown
-  try {
-    reply = await handler.postMessage(JSON.stringify({ op: 'next' }))
-  } catch (error) {
-    throw errorText(error)
-  }
-  if (typeof reply !== 'string') throw 'the handoff channel gave no reply'
-  const message: unknown = JSON.parse(reply)
-  if (!isHandoff(message)) throw `the handoff channel gave an unknown message: ${reply}`
+  const message = await post<unknown>('handoff', { op: 'next' })
+  if (!isHandoff(message)) throw `the handoff channel gave an unknown message: ${JSON.stringify(message)}`
   return message
 }
