@@ -16,6 +16,7 @@ import {
 import type { CsvColumn } from './csv'
 import type { BatchWorkbookReply, BatchWorkbookRequest } from './batchWorkbookMessages'
 import { workbookBytes, type SheetContent } from './workbookWriter'
+import { workerCall } from './workerCall'
 
 export const SUMMARY_SHEET = 'Summary'
 export const EVENTS_SHEET = 'Events'
@@ -51,18 +52,11 @@ export function batchSheets(settings: ViewSettings, entries: readonly TableEntry
   return [summary, sheet(EVENTS_SHEET, eventColumns(settings), fileEvents(settings, entries, recordOf))]
 }
 
-function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<ArrayBuffer>> {
+async function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<ArrayBuffer>> {
   const worker = new Worker(new URL('./batchWorkbookWorker.ts', import.meta.url), { type: 'module' })
-  return new Promise<Uint8Array<ArrayBuffer>>((resolve, reject) => {
-    worker.addEventListener('message', (event: MessageEvent<BatchWorkbookReply>) => {
-      const reply = event.data
-      if (reply.kind === 'written') resolve(new Uint8Array(reply.bytes))
-      else reject(new Error(reply.failure))
-    })
-    worker.addEventListener('messageerror', () => reject(new Error('the workbook worker sent a reply that could not be read')))
-    worker.addEventListener('error', (event) => reject(new Error(event.message || 'the workbook worker could not be loaded')))
-    worker.postMessage(request)
-  }).finally(() => worker.terminate())
+  const reply = await workerCall<BatchWorkbookReply>(worker, 'workbook', request)
+  if (reply.kind !== 'written') throw new Error(reply.failure)
+  return new Uint8Array(reply.bytes)
 }
 
 /** The workbook's bytes (an .xlsx file). */

@@ -2,28 +2,14 @@
 // on the page itself when the worker cannot start, load or finish.
 import { reportPdfBase64 } from './pdf'
 import type { PdfReply, PdfRequest } from './pdfMessages'
+import { workerCall } from './workerCall'
 
 // Resolves with the worker's PDF; rejects, with the reason, when it brings none.
-function buildInWorker(request: PdfRequest): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' })
-    const fail = (reason: string) => {
-      worker.terminate()
-      reject(new Error(reason))
-    }
-    worker.addEventListener('message', (event: MessageEvent<PdfReply>) => {
-      const reply = event.data
-      if ('failure' in reply) {
-        fail(reply.failure)
-      } else {
-        worker.terminate()
-        resolve(reply.pdfBase64)
-      }
-    })
-    worker.addEventListener('messageerror', () => fail('the PDF worker sent a reply that could not be read'))
-    worker.addEventListener('error', (event) => fail(event.message || 'the PDF worker could not be loaded'))
-    worker.postMessage(request, [request.jpeg])
-  })
+async function buildInWorker(request: PdfRequest): Promise<string> {
+  const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' })
+  const reply = await workerCall<PdfReply>(worker, 'PDF', request, [request.jpeg])
+  if ('failure' in reply) throw new Error(reply.failure)
+  return reply.pdfBase64
 }
 
 // The PDF's bytes in base64, from the report image's JPEG and its pixel size. The JPEG's bytes
