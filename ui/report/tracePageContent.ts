@@ -88,16 +88,16 @@ function fieldSections(settings: ViewSettings, fields: ReportFields): FieldsSect
   ]
 }
 
-function plotted(settings: ViewSettings, trace: TraceData, main: boolean): PlottedTrace | null {
-  if (trace.samples == null) return null
-  const { step, levels } = displayTrace(settings, trace.path, trace.samples)
-  return { label: baseName(trace.path), main, firstDistance: 0, step, levels }
+function plotted(path: string, shown: TraceSamples, main: boolean): PlottedTrace {
+  return { label: baseName(path), main, firstDistance: 0, step: shown.step, levels: shown.levels }
 }
 
 // Trace B runs from the far end on A's axis, mirrored by B's own fibre end, as in the window.
-function chartTraces(input: TracePageInput): PlottedTrace[] {
-  const a = plotted(input.settings, input.trace, true)
-  const b = input.pair == null ? null : plotted(input.settings, input.pair.b, false)
+// `shownA` is the page's own trace as plotted.
+function chartTraces(input: TracePageInput, shownA: TraceSamples): PlottedTrace[] {
+  const a = input.trace.samples == null ? null : plotted(input.trace.path, shownA, true)
+  const traceB = input.pair?.b
+  const b = traceB?.samples == null ? null : plotted(traceB.path, displayTrace(input.settings, traceB.path, traceB.samples), false)
   const endB = input.pair == null ? null : fibreEndMetres(input.pair.b.record)
   return [a, b != null && endB != null ? mirroredOnto(b, endB) : null].filter((trace) => trace != null)
 }
@@ -166,11 +166,12 @@ function bothDirectionsSections(
   return sections
 }
 
-// The cursors' levels are read off this page's own trace, as the report of this file alone shows them.
-function cursorSections(input: TracePageInput): TableSection[] {
+// The cursors' levels are read off this page's own trace (`shown`, as plotted), as the report of
+// this file alone shows them.
+function cursorSections(input: TracePageInput, shown: TraceSamples): TableSection[] {
   if (input.cursors.length === 0) return []
   const { settings, trace } = input
-  const traces = new Map([[trace.path, displayTrace(settings, trace.path, trace.samples)]])
+  const traces = new Map([[trace.path, shown]])
   const rows = cursorRows(input.cursors, traces)
   const sections: TableSection[] = [
     {
@@ -237,14 +238,15 @@ export function tracePage(input: TracePageInput): PageContent {
   if (trace.record == null || fields == null) {
     return { header, sections: [{ kind: 'note', text: `No report: ${input.error ?? 'the trace has not been read.'}` }] }
   }
-  const traces = chartTraces(input)
+  const shown = displayTrace(settings, trace.path, trace.samples)
+  const traces = chartTraces(input, shown)
   return {
     header,
     sections: [
       ...fieldSections(settings, fields),
       ...(traces.length === 0 ? [] : [traceChart(settings, traces, linkEvents(settings, trace.record), input.markers, input.cursors)]),
       ...(input.pair == null ? [] : bothDirectionsSections(settings, trace.path, input.pair.b.path, input.pair.analysis)),
-      ...cursorSections(input),
+      ...cursorSections(input, shown),
       ...markerSection(settings, input.markers),
       ...eventSection(settings, trace.record),
     ],
