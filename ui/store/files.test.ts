@@ -274,6 +274,16 @@ describe('fetching what an earlier fetch left missing', () => {
     expect(files.summaryData.get('/t.sor')).toEqual(summary(3, 2))
   })
 
+  it('marks samples fetched late as a duplicate, as samples fetched on opening are', async () => {
+    await openAnswered('/a.sor', [3, 2])
+    await openWithFailedData('/b.sor')
+    const fetching = files.fetchMissingTraceData('/b.sor', true)
+    await answer('get_sorfile', '/b.sor', record())
+    await answer('get_summary', '/b.sor', summary(3, 2))
+    await fetching
+    expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor' })
+  })
+
   it('asks for nothing the store holds, and for no samples unless wanted', async () => {
     await openAnswered('/a.sor')
     await files.fetchMissingTraceData('/a.sor', true)

@@ -210,20 +210,23 @@ export const useFilesStore = defineStore('files', () => {
         }),
       ),
       fetchTraceSamples(path).then(
-        whileCurrent(path, (samples: TraceSamples) => {
-          summaryData.value.set(path, markRaw(samples))
-          const fingerprint = traceFingerprint(samples)
-          traceHashes.value.set(path, fingerprint)
-          duplicates.value.delete(path)
-          const original = findDuplicate(traceHashes.value, path, fingerprint)
-          if (original !== undefined) duplicates.value.set(path, original)
-        }),
+        whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
         whileCurrent(path, (error: unknown) => {
           keepFirstLoadError(path, 'get_summary', error)
           console.error('get_summary failed for', path, error)
         }),
       ),
     ])
+  }
+
+  // The file's trace, and whether it repeats the trace of a file opened before it.
+  function keepSamples(path: string, samples: TraceSamples): void {
+    summaryData.value.set(path, markRaw(samples))
+    const fingerprint = traceFingerprint(samples)
+    traceHashes.value.set(path, fingerprint)
+    duplicates.value.delete(path)
+    const original = findDuplicate(traceHashes.value, path, fingerprint)
+    if (original !== undefined) duplicates.value.set(path, original)
   }
 
   /**
@@ -245,7 +248,7 @@ export const useFilesStore = defineStore('files', () => {
     if (withSamples && !summaryData.value.has(path)) {
       const samples = await fetchTraceSamples(path).catch(failed)
       stillOpen(() => {
-        if (!summaryData.value.has(path)) summaryData.value.set(path, markRaw(samples))
+        if (!summaryData.value.has(path)) keepSamples(path, samples)
       })
     }
   }
