@@ -28,7 +28,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sor/parser.h"
 #include "src/core/bidirectional.h"
 #include "src/core/bidirectional_text.h"
 #include "src/core/command_request.h"
@@ -56,14 +55,9 @@ constexpr std::string_view kUsage =
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
 int print_record(const std::string& path) {
-  auto bytes = traceloom::core::read_trace_file(path);
-  if (!bytes) {
-    std::cerr << bytes.error().message() << '\n';
-    return 1;
-  }
-  auto record = traceloom::sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  auto record = traceloom::core::read_trace_record(path);
   if (!record) {
-    std::cerr << traceloom::core::kParseFailed << '\n';
+    std::cerr << record.error().message() << '\n';
     return 1;
   }
   std::cout << traceloom::to_json_text(traceloom::core::record_json(*record)) << '\n';

@@ -13,15 +13,21 @@ Result<std::string> read_trace_file(const std::string& path) {
                          SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
 }
 
+Result<sor::SORFile> read_trace_record(const std::string& path) {
+  auto bytes = read_trace_file(path);
+  if (!bytes) return std::move(bytes).error();
+  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  if (!record) return Error(kParseFailed, record.error().detail(), record.error().offset());
+  return std::move(*record);
+}
+
 Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
   {
     const std::lock_guard lock(log_mutex_);
     log_ << "Opening '" << path << "'" << std::endl;
   }
-  auto bytes = read_trace_file(path);
-  if (!bytes) return std::move(bytes).error();
-  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
-  if (!record) return Error(kParseFailed, record.error().detail(), record.error().offset());
+  auto record = read_trace_record(path);
+  if (!record) return std::move(record).error();
   // Built before storing so no lock is held while computing; the record is
   // stored whether or not it can be plotted.
   auto summary = build_summary(*record);

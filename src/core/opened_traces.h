@@ -35,6 +35,10 @@ inline constexpr std::size_t kMaxTraceFileBytes = 8 * 1024 * 1024;
 // kOpenFailed, kReadFailed, kTraceTooLarge.
 Result<std::string> read_trace_file(const std::string& path);
 
+// The decoded record of the trace file at `path`: read_trace_file's errors, or
+// kParseFailed with the decoder's detail and offset.
+Result<sor::SORFile> read_trace_record(const std::string& path);
+
 // The native side's one shared state, created empty at start-up. Safe to use
 // from several threads. Paths are keys exactly as given: no normalisation,
 // compared byte for byte.

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 #include <string_view>
 
-#include "sor/parser.h"
 #include "src/core/opened_traces.h"
 
 namespace traceloom::core {
@@ -104,10 +102,8 @@ TraceTableRow failed_trace_table_row(const std::string& path, std::string error)
 
 TraceTableRow read_trace_table_row(const std::string& path, const AcceptanceLimits& limits,
                                    const DisplayThresholds& thresholds) {
-  auto bytes = read_trace_file(path);
-  if (!bytes) return failed_trace_table_row(path, bytes.error().message());
-  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
-  if (!record) return failed_trace_table_row(path, kParseFailed);
+  auto record = read_trace_record(path);
+  if (!record) return failed_trace_table_row(path, record.error().message());
   return trace_table_row(path, *record, limits, thresholds);
 }
 
