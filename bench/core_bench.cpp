@@ -15,7 +15,7 @@
 
 #include "src/core/commands.h"
 #include "src/core/trace_data.h"
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 

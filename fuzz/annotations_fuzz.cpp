@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "src/core/annotations.h"
-#include "src/support/strict_json.h"
+#include "support/strict_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

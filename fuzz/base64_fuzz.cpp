@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/support/base64.h"
+#include "support/base64.h"
 
 namespace {
 

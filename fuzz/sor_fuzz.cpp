@@ -7,7 +7,7 @@
 
 #include "sor/parser.h"
 #include "src/core/record_json.h"
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto file = traceloom::sor::parse_file(std::as_bytes(std::span(data, size)));

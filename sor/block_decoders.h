@@ -8,7 +8,7 @@
 #include "sor/parser.h"
 #include "sor/reader.h"
 #include "sor/types.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::sor {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sor/reader.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::sor {
 

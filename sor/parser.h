@@ -5,7 +5,7 @@
 #include <span>
 
 #include "sor/types.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::sor {
 

@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::sor {
 

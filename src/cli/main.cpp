@@ -37,8 +37,8 @@
 #include "src/core/trace_files.h"
 #include "src/core/trace_table.h"
 #include "src/core/trace_table_text.h"
-#include "src/support/exception_text.h"
-#include "src/support/json_text.h"
+#include "support/exception_text.h"
+#include "support/json_text.h"
 
 namespace {
 

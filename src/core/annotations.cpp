@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "src/support/json_read.h"
-#include "src/support/json_text.h"
+#include "support/json_read.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 namespace {

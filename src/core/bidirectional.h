@@ -16,7 +16,7 @@
 #include "src/core/key_event_rules.h"
 #include "src/core/opened_traces.h"
 #include "src/core/summary.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/support/result.h"
-#include "src/support/strict_json.h"
+#include "support/result.h"
+#include "support/strict_json.h"
 
 namespace traceloom::core {
 

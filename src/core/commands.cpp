@@ -14,9 +14,9 @@
 #include "src/core/sidecar.h"
 #include "src/core/trace_table.h"
 #include "src/core/trace_table_text.h"
-#include "src/support/exception_text.h"
-#include "src/support/json_read.h"
-#include "src/support/json_text.h"
+#include "support/exception_text.h"
+#include "support/json_read.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 namespace {

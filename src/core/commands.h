@@ -33,8 +33,8 @@
 
 #include "src/core/command_request.h"
 #include "src/core/opened_traces.h"
-#include "src/support/result.h"
-#include "src/support/strict_json.h"
+#include "support/result.h"
+#include "support/strict_json.h"
 
 namespace traceloom::core {
 

@@ -8,10 +8,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "src/support/base64.h"
-#include "src/support/os_error.h"
-#include "src/support/path_parts.h"
-#include "src/support/write_all.h"
+#include "support/base64.h"
+#include "support/os_error.h"
+#include "support/path_parts.h"
+#include "support/write_all.h"
 
 namespace traceloom::core {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/support/result.h"
-#include "src/support/unique_fd.h"
+#include "support/result.h"
+#include "support/unique_fd.h"
 
 namespace traceloom::core {
 

@@ -1,7 +1,7 @@
 #include "src/core/export_writer.h"
 
-#include "src/support/atomic_file.h"
-#include "src/support/base64.h"
+#include "support/atomic_file.h"
+#include "support/base64.h"
 
 namespace traceloom::core {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

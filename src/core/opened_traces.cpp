@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "sor/parser.h"
-#include "src/support/file_reading.h"
+#include "support/file_reading.h"
 
 namespace traceloom::core {
 

@@ -14,7 +14,7 @@
 #include "sor/types.h"
 #include "src/core/export_streams.h"
 #include "src/core/summary.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "src/support/os_error.h"
+#include "support/os_error.h"
 
 extern char** environ;
 

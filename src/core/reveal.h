@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

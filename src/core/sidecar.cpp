@@ -5,10 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "src/support/atomic_file.h"
-#include "src/support/file_reading.h"
-#include "src/support/strict_json.h"
-#include "src/support/utf8.h"
+#include "support/atomic_file.h"
+#include "support/file_reading.h"
+#include "support/strict_json.h"
+#include "support/utf8.h"
 
 namespace traceloom::core {
 namespace {

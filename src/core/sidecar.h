@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/core/annotations.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

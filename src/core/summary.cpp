@@ -1,6 +1,6 @@
 #include "src/core/summary.h"
 
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 

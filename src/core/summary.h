@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sor/types.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

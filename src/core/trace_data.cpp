@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "src/core/record_json.h"
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 namespace {

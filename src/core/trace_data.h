@@ -8,7 +8,7 @@
 #include "sor/types.h"
 #include "src/core/opened_traces.h"
 #include "src/core/summary.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::core {
 

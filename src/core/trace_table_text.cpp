@@ -1,7 +1,7 @@
 #include "src/core/trace_table_text.h"
 
-#include "src/support/csv_line.h"
-#include "src/support/json_text.h"
+#include "support/csv_line.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 

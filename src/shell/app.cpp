@@ -20,7 +20,7 @@
 #include "src/shell/printing.h"
 #include "src/shell/web_view.h"
 #include "src/shell/window_state_keeper.h"
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

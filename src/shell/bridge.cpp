@@ -12,8 +12,8 @@
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/printing.h"
 #include "src/shell/script_reply.h"
-#include "src/support/exception_text.h"
-#include "src/support/json_text.h"
+#include "support/exception_text.h"
+#include "support/json_text.h"
 
 namespace traceloom::shell {
 namespace {

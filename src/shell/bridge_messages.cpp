@@ -4,8 +4,8 @@
 #include <cctype>
 #include <utility>
 
-#include "src/support/json_text.h"
-#include "src/support/utf8.h"
+#include "support/json_text.h"
+#include "support/utf8.h"
 
 namespace traceloom::shell {
 namespace {

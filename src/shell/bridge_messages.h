@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "src/core/command_request.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

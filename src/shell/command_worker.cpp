@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 

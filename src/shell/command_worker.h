@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

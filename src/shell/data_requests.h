@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "src/core/opened_traces.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

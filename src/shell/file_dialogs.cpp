@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "src/shell/gobject_ptr.h"
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

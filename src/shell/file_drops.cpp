@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "src/shell/uri_list.h"
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "src/shell/embedded_assets.h"
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

@@ -8,7 +8,7 @@
 
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_assets.h"
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

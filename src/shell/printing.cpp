@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "src/shell/gobject_ptr.h"
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 namespace traceloom::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom::shell {
 

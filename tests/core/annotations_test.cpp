@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "src/support/json_text.h"
-#include "src/support/strict_json.h"
+#include "support/json_text.h"
+#include "support/strict_json.h"
 
 namespace traceloom::core {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 
 namespace traceloom::core {
 namespace {

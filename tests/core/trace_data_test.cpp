@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/core/commands.h"
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 

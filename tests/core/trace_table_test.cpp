@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "src/core/trace_table_text.h"
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 #include "tests/helpers/test_support.h"
 
 namespace traceloom::core {

@@ -1,4 +1,4 @@
-#include "src/support/atomic_file.h"
+#include "support/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

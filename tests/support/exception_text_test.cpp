@@ -1,4 +1,4 @@
-#include "src/support/exception_text.h"
+#include "support/exception_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/support/file_reading.h"
+#include "support/file_reading.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

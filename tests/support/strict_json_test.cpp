@@ -1,4 +1,4 @@
-#include "src/support/strict_json.h"
+#include "support/strict_json.h"
 
 #include <gtest/gtest.h>
 

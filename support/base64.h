@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom {
 

@@ -1,4 +1,4 @@
-#include "src/support/json_read.h"
+#include "support/json_read.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "src/support/os_error.h"
+#include "support/os_error.h"
 
 #include <system_error>
 

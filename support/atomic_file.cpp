@@ -1,4 +1,4 @@
-#include "src/support/atomic_file.h"
+#include "support/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,10 +12,10 @@
 #include <random>
 #include <string_view>
 
-#include "src/support/os_error.h"
-#include "src/support/path_parts.h"
-#include "src/support/unique_fd.h"
-#include "src/support/write_all.h"
+#include "support/os_error.h"
+#include "support/path_parts.h"
+#include "support/unique_fd.h"
+#include "support/write_all.h"
 
 namespace traceloom {
 namespace {

@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom {
 

@@ -1,4 +1,4 @@
-#include "src/support/file_reading.h"
+#include "support/file_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <limits>
 
-#include "src/support/os_error.h"
-#include "src/support/unique_fd.h"
+#include "support/os_error.h"
+#include "support/unique_fd.h"
 
 namespace traceloom {
 namespace {

@@ -1,6 +1,6 @@
-#include "src/support/csv_line.h"
+#include "support/csv_line.h"
 
-#include "src/support/json_text.h"
+#include "support/json_text.h"
 
 namespace traceloom {
 

@@ -1,4 +1,4 @@
-#include "src/support/write_all.h"
+#include "support/write_all.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "src/support/path_parts.h"
+#include "support/path_parts.h"
 
 #include <cstddef>
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/support/result.h"
+#include "support/result.h"
 
 namespace traceloom {
 
