@@ -19,6 +19,14 @@ bool is_reflective(std::string_view code) { return code.starts_with('1') || code
 
 bool is_end_of_fibre(std::string_view code) { return code.size() > 1 && code[1] == 'E'; }
 
+bool is_shown(std::string_view code, std::int32_t loss_thousandths, std::int32_t reflectance_thousandths,
+              const DisplayThresholds& thresholds) {
+  const bool blank = code.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+  if (blank || is_end_of_fibre(code)) return true;
+  if (is_reflective(code)) return measured_db(reflectance_thousandths).value_or(0) >= thresholds.reflectance_threshold_db;
+  return measured_db(loss_thousandths).value_or(0) >= thresholds.loss_threshold_db;
+}
+
 bool event_passes(std::string_view code, std::optional<double> loss_db,
                   std::span<const std::optional<double>> reflectances_db, const AcceptanceLimits& limits) {
   const bool reflective = is_reflective(code);

@@ -1,7 +1,9 @@
 // How a key event is read and judged: its distance, its measured values, what
-// its code says, and whether it meets the acceptance limits. The bidirectional
-// analysis and the traces table both judge events by these rules, so that a
-// trace passes or fails the same way in either.
+// its code says, whether the display thresholds show it and whether it meets
+// the acceptance limits. The bidirectional analysis and the traces table both
+// judge events by these rules, so that a trace passes or fails the same way in
+// either; the page applies the same display thresholds, and both sides run the
+// named cases of tests/cases/ so that they cannot drift apart.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,14 @@ struct AcceptanceLimits {
   double max_reflectance_db = -35.0;
 };
 
+// Which key events the trace view shows: a reflective event whose reflectance
+// is at least reflectance_threshold_db, any other event whose loss is at least
+// loss_threshold_db; end-of-fibre events and events without a code always.
+struct DisplayThresholds {
+  double loss_threshold_db = 0.05;
+  double reflectance_threshold_db = -65.0;
+};
+
 // Metres along the fibre for a one-way travel time (100 ps units) at a group
 // index (× 100000), computed in the order the page computes it, so that both
 // show the same digits.
@@ -32,6 +42,12 @@ bool is_reflective(std::string_view code);
 
 // Codes whose second character is "E".
 bool is_end_of_fibre(std::string_view code);
+
+// Whether the display thresholds show a key event, from its code and its loss
+// and reflectance as stored (thousandths of a dB). A value not measured counts
+// as 0; a blank code counts as none.
+bool is_shown(std::string_view code, std::int32_t loss_thousandths, std::int32_t reflectance_thousandths,
+              const DisplayThresholds& thresholds);
 
 // Whether an event meets the limits. A reflective event passes when its loss
 // is at most max_reflective_loss_db and each measured reflectance at most

@@ -25,15 +25,6 @@ std::optional<std::string> text_field(const std::string& text) {
   return text;
 }
 
-// The loss of a non-reflective event, or the reflectance of a reflective one,
-// compared with its threshold; a value not measured counts as 0.
-bool is_shown(const sor::KeyEvent& event, const DisplayThresholds& thresholds) {
-  const std::string& code = event.event_code;
-  if (!has_text(code) || is_end_of_fibre(code)) return true;
-  if (is_reflective(code)) return measured_db(event.event_reflectance).value_or(0) >= thresholds.reflectance_threshold_db;
-  return event.event_loss / 1000.0 >= thresholds.loss_threshold_db;
-}
-
 void keep_larger(std::optional<double>& worst, double value) {
   worst = worst ? std::max(*worst, value) : value;
 }
@@ -68,8 +59,10 @@ void read_key_events(const sor::KeyEvents& events, std::int32_t group_index, con
     row.fibre_length_m = length_m;
     if (row.end_to_end_loss_db && length_m > 0) row.attenuation_db_per_km = *row.end_to_end_loss_db / (length_m / 1000);
   }
-  row.shown_events = static_cast<int>(std::count_if(events.key_events.begin(), events.key_events.end(),
-                                                    [&](const sor::KeyEvent& event) { return is_shown(event, thresholds); }));
+  const auto shown = [&](const sor::KeyEvent& event) {
+    return is_shown(event.event_code, event.event_loss, event.event_reflectance, thresholds);
+  };
+  row.shown_events = static_cast<int>(std::count_if(events.key_events.begin(), events.key_events.end(), shown));
   row.pass = true;
   for (const sor::KeyEvent& event : events.key_events) judge(event, limits, row);
   judge(last, limits, row);

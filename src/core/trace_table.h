@@ -11,14 +11,6 @@
 
 namespace traceloom::core {
 
-// Which key events the trace view shows: a reflective event whose reflectance
-// is at least reflectance_threshold_db, any other event whose loss is at least
-// loss_threshold_db; end-of-fibre events and events without a code always.
-struct DisplayThresholds {
-  double loss_threshold_db = 0.05;
-  double reflectance_threshold_db = -65.0;
-};
-
 // One trace's figures; an absent figure could not be read from the record.
 struct TraceTableRow {
   std::string path;
