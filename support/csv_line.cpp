@@ -7,6 +7,10 @@ namespace traceloom {
 void CsvLine::text(const std::optional<std::string>& value) {
   separate();
   if (!value) return;
+  if (value->find_first_of(",\"\r\n") == std::string::npos) {
+    out_ += *value;
+    return;
+  }
   out_ += '"';
   for (const char c : *value) {
     if (c == '"') out_ += '"';

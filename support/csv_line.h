@@ -9,13 +9,14 @@
 namespace traceloom {
 
 // Appends to `out`; cells after the first begin with their comma. An absent
-// value is an empty cell, told apart from an empty text ("").
+// value, like an empty text, is an empty cell.
 class CsvLine {
  public:
   explicit CsvLine(std::string& out) : out_(out) {}
 
-  // In double quotes, each quote doubled, so that commas and line breaks stay
-  // in their cell.
+  // As it stands, unless it holds a comma, a double quote, CR or LF: then in
+  // double quotes, each quote doubled, so that it stays one cell. The page's
+  // CSV files quote by the same rule.
   void text(const std::optional<std::string>& value);
   // As it stands, unquoted: for fixed words that hold no comma or quote.
   void word(std::string_view value);

@@ -154,8 +154,8 @@ TEST(Cli, BidirPrintsJsonOrCsv) {
   EXPECT_EQ(rows[0],
             "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
             "reflectance_a_to_b_db,reflectance_b_to_a_db,pass");
-  EXPECT_EQ(rows[1], "0.0,\"Found event - reflective\",both,0.25,0.0,0.125,-50.0,-60.0,pass");
-  EXPECT_TRUE(rows[2].ends_with(",\"Found event - non-reflective\",both,0.1,0.1,0.1,-60.0,-60.0,pass")) << rows[2];
+  EXPECT_EQ(rows[1], "0.0,Found event - reflective,both,0.25,0.0,0.125,-50.0,-60.0,pass");
+  EXPECT_TRUE(rows[2].ends_with(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,pass")) << rows[2];
 }
 
 TEST(Cli, BidirFailuresPrintTheFixedText) {
@@ -258,7 +258,7 @@ TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
   ASSERT_EQ(lines.size(), 11u) << csv.out;
   EXPECT_TRUE(lines[0].starts_with("path,file_name,error,fibre_id,")) << lines[0];
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_TRUE(lines[i + 1].starts_with("\"" + rows[i]["path"].get<std::string>() + "\",")) << lines[i + 1];
+    EXPECT_TRUE(lines[i + 1].starts_with(rows[i]["path"].get<std::string>() + ",")) << lines[i + 1];
   }
 }
 
@@ -273,10 +273,10 @@ TEST(Cli, TableOfDecodableFilesExitsWithZero) {
   const std::vector<std::string> lines = text_lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
   // The subfolder "east" falls before "F2.SOR" in name order.
-  EXPECT_TRUE(lines[1].starts_with("\"" + (folder / "cable/east/F10.sor") + "\",\"F10.sor\",,\"TXX-V.04711.L\",,"))
+  EXPECT_TRUE(lines[1].starts_with((folder / "cable/east/F10.sor") + ",F10.sor,,TXX-V.04711.L,,"))
       << lines[1];
   EXPECT_TRUE(lines[1].ends_with(",4,0.601,0.284,-52.18,fail")) << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("\"" + (folder / "cable/F2.SOR") + "\",")) << lines[2];
+  EXPECT_TRUE(lines[2].starts_with((folder / "cable/F2.SOR") + ",")) << lines[2];
 }
 
 TEST(Cli, TableOfMissingOrEmptyPaths) {

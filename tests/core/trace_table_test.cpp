@@ -289,9 +289,9 @@ TEST(TraceTableText, JsonAndCsvOfOneRow) {
             "path,file_name,error,fibre_id,cable_id,location_a,location_b,wavelength_nm,pulse_width_ns,"
             "fibre_length_m,end_to_end_loss_db,attenuation_db_per_km,optical_return_loss_db,shown_events,"
             "worst_non_reflective_loss_db,worst_reflective_loss_db,worst_reflectance_db,pass\n"
-            "\"/jobs/F-07.sor\",\"F-07.sor\",,\"F-07\",\"C \"\"North\"\", 96f\",\"Exchange\",,1550,100,"
+            "/jobs/F-07.sor,F-07.sor,,F-07,\"C \"\"North\"\", 96f\",Exchange,,1550,100,"
             "10000.038969938147,3.2,0.319998752966839,36.125,3,0.12,0.6,-14.5,fail\n"
-            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",\"Failed to open provided file\",,,,,,,,,,,0,,,,\n");
+            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",Failed to open provided file,,,,,,,,,,,0,,,,\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { NOT_MEASURED } from '../rules/events'
+import { readCaseTable } from '../rules/caseTables'
 import { csvField, eventsCsv } from './csv'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord, viewSettings } from '../rules/recordFixtures'
 
@@ -25,15 +26,26 @@ const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [l
 // A reflectance threshold above the launch event's -45.67 dB hides it.
 const launchHidden = viewSettings({ reflectanceThresholdDb: -10 })
 
+interface FieldCase {
+  name: string
+  text: string | null
+  field: string
+}
+
 describe('csvField', () => {
+  const shared = readCaseTable<{ fields: FieldCase[] }>('csv_fields.json').fields
+
+  it('has shared cases', () => {
+    expect(shared.length).toBeGreaterThan(0)
+  })
+
+  it.each(shared)('shared case: $name', ({ text, field }) => {
+    expect(csvField(text)).toBe(field)
+  })
+
   it.each([
-    { name: 'plain text unchanged', value: 'Found event', expected: 'Found event' },
     { name: 'number as text', value: 12, expected: '12' },
-    { name: 'missing value empty', value: null, expected: '' },
-    { name: 'comma quoted', value: 'a,b', expected: '"a,b"' },
-    { name: 'double quote doubled and quoted', value: 'say "hi"', expected: '"say ""hi"""' },
-    { name: 'line feed quoted', value: 'a\nb', expected: '"a\nb"' },
-    { name: 'empty text stays empty', value: '', expected: '' },
+    { name: 'undefined empty', value: undefined, expected: '' },
   ])('$name', ({ value, expected }) => {
     expect(csvField(value)).toBe(expected)
   })

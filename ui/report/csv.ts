@@ -12,10 +12,12 @@ export function plainFixed(value: number | null | undefined, decimals: number): 
   return value != null && Number.isFinite(value) ? value.toFixed(decimals) : null
 }
 
+// As it stands, unless it holds a comma, a double quote, CR or LF: then in double quotes, each
+// quote doubled (RFC 4180), as the native CSV writer quotes.
 export function csvField(value: CsvField): string {
   if (value == null) return ''
   const text = String(value)
-  return /[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text
+  return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text
 }
 
 export function csvLine(fields: CsvField[]): string {
