@@ -2,7 +2,7 @@
 // and printing.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By, until } from 'selenium-webdriver'
@@ -17,6 +17,7 @@ import {
   screenshot,
   startApp,
   tempDir,
+  waitForPage,
 } from './harness.mjs'
 
 const appId = 'app.traceloom.Traceloom'
@@ -167,6 +168,35 @@ describe('one running app', () => {
     const info = execFileSync('pdfinfo', [path], { encoding: 'utf8' })
     assert.match(info, /Page size:\s+612 x 792 pts \(letter\)/)
     await assert.rejects(printToPdf(app.driver, '/nonexistent-folder/page.pdf'), /Printing to PDF failed/)
+  })
+})
+
+// Each streamed export holds a file open until it ends: a page that begins exports and never ends
+// them is capped, and whatever it left open ends when the page goes.
+describe('streamed exports a page leaves open', () => {
+  let app
+  before(async () => {
+    app = await startApp()
+  })
+  after(() => app?.quit())
+
+  test('are capped while it runs and ended when it reloads', async () => {
+    const folder = tempDir()
+    const begins = (stem, count) =>
+      Array.from({ length: count }, (_, index) => ['begin_export', { path: join(folder, `${stem}-${index}.csv`) }])
+    const first = await invokeAll(app.driver, begins('first', 65))
+    assert.deepEqual(first.slice(0, 64).filter((reply) => !reply.ok), [])
+    assert.deepEqual(first[64], { ok: false, error: 'Too many exports in progress: at most 64 may be open at once' })
+    // Every other save goes on meanwhile.
+    await invoke(app.driver, 'save_png', { path: join(folder, 'meanwhile.png'), dataB64: 'TWFu' })
+
+    await app.driver.navigate().refresh()
+    await waitForPage(app.driver)
+    const token = first[0].value
+    await assert.rejects(invoke(app.driver, 'finish_export', { token }), { message: `No export in progress: ${token}` })
+    const second = await invokeAll(app.driver, begins('second', 64))
+    assert.deepEqual(second.filter((reply) => !reply.ok), [])
+    assert.deepEqual(readdirSync(folder), ['meanwhile.png'])
   })
 })
 

@@ -1,9 +1,10 @@
 // Failures as values: Result<T> holds either a value or an Error.
 //
 // An Error carries the fixed text that callers may show (for example "Unable to
-// parse OTDR file") and, separately, a detail and byte offset meant only for
-// diagnostics. No exception crosses a module boundary; functions that can fail
-// return Result and callers test it, return early and add context.
+// parse OTDR file"), its kind for callers that act on the failure, and,
+// separately, a detail and byte offset meant only for diagnostics. No exception
+// crosses a module boundary; functions that can fail return Result and callers
+// test it, return early and add context.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +16,24 @@
 
 namespace traceloom {
 
+// What a caller may do about a failure is decided on its kind, never on its
+// text, so that rewording a text changes no behaviour.
+enum class ErrorKind {
+  other,      // shown as it is; nothing tells it apart
+  not_found,  // what was asked for is not there (a trace that was never opened)
+  unusable,   // the input was read whole but holds nothing this use can take
+              // (a trace without samples to plot)
+};
+
 class Error {
  public:
   static constexpr std::size_t kNoOffset = std::numeric_limits<std::size_t>::max();
 
   explicit Error(std::string message, std::string detail = {}, std::size_t offset = kNoOffset)
       : message_(std::move(message)), detail_(std::move(detail)), offset_(offset) {}
+  Error(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)), offset_(kNoOffset) {}
 
+  ErrorKind kind() const { return kind_; }
   // The text meant for the caller's user.
   const std::string& message() const { return message_; }
   // What went wrong, for diagnostics only.
@@ -36,6 +48,7 @@ class Error {
   }
 
  private:
+  ErrorKind kind_ = ErrorKind::other;
   std::string message_;
   std::string detail_;
   std::size_t offset_;

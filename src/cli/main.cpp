@@ -115,7 +115,8 @@ int print_bidirectional(const BidirOptions& options) {
   OpenedTraces traces(std::cerr);  // standard output carries only the result
   for (const std::string& path : {options.path_a, options.path_b}) {
     auto opened = traces.open_sorfile(path);
-    if (!opened && opened.error().message() != traceloom::core::kNotPlottable) {
+    // A trace that cannot be plotted is opened all the same: the analysis reads only its record.
+    if (!opened && opened.error().kind() != traceloom::ErrorKind::unusable) {
       std::cerr << opened.error().message() << '\n';
       return 1;
     }

@@ -20,7 +20,8 @@
 //
 // The streamed exports (see export_streams.h): begin_export {`path`} answers
 // a token; append_export {`token`, `dataB64`}, finish_export {`token`} and
-// abort_export {`token`} answer null. Errors: "Failed to create file: …",
+// abort_export {`token`} answer null. Errors: "Too many exports in progress: …"
+// (begin_export while 64 are open), "Failed to create file: …",
 // "Invalid base64: …", "Failed to write file: …", "No export in progress: "
 // and the token; abort_export never fails for a token not in progress.
 #pragma once

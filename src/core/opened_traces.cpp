@@ -51,7 +51,7 @@ bool OpenedTraces::is_open(const std::string& path) const {
 Result<sor::SORFile> OpenedTraces::get_sorfile(const std::string& path) const {
   const std::lock_guard lock(sor_files_mutex_);
   const auto found = sor_files_.find(path);
-  if (found == sor_files_.end()) return Error(kNoRecord);
+  if (found == sor_files_.end()) return Error(ErrorKind::not_found, kNoRecord);
   return found->second;
 }
 

@@ -8,7 +8,7 @@ Result<OtdrDataSummary> build_summary(const sor::SORFile& file) {
   if (!file.data_points || file.data_points->total_number_scale_factors_used != 1 ||
       file.data_points->scale_factors.empty() || !file.fixed_parameters ||
       file.fixed_parameters->data_spacing.empty()) {
-    return Error(kNotPlottable);
+    return Error(ErrorKind::unusable, kNotPlottable);
   }
   const double group_index = file.fixed_parameters->group_index;
   // Only the first pulse width's spacing: the time taken by 10000 samples, in 100 ps units.

@@ -30,7 +30,7 @@ std::string lean_record_text(const sor::SORFile& file) {
 }
 
 Result<std::string> samples_body(const OpenedTraces& traces, const std::string& path) {
-  if (!traces.is_open(path)) return Error(kNoRecord);
+  if (!traces.is_open(path)) return Error(ErrorKind::not_found, kNoRecord);
   auto summary = traces.get_summary(path);
   if (!summary) return std::move(summary).error();
   return samples_bytes(*summary);

@@ -53,6 +53,10 @@ void Bridge::install(WebKitWebView* view, bool automation) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "handoff", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::handoff", G_CALLBACK(on_handoff), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     static_cast<Bridge*>(self)->abort_exports();
+                   }),
+                   this);
   if (automation) {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "automation", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::automation", G_CALLBACK(on_automation), this);
@@ -100,9 +104,23 @@ gboolean Bridge::on_handoff(WebKitUserContentManager*, JSCValue* message, WebKit
 }
 
 // A page that goes (reloaded, or started afresh after a crash) takes its
-// waiting ask with it; what comes next waits for the new page.
+// waiting ask with it; what comes next waits for the new page. Its exports go
+// too once the new page has replaced it: until then it may still be running.
 void Bridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<Bridge*>(self)->handoff_.forget_ask();
+  auto* bridge = static_cast<Bridge*>(self);
+  if (event == WEBKIT_LOAD_STARTED) bridge->handoff_.forget_ask();
+  if (event == WEBKIT_LOAD_COMMITTED) bridge->abort_exports();
+}
+
+void Bridge::abort_exports() {
+  // In turn after the commands the page sent before it went, so that none of
+  // them begins an export after this.
+  worker_.submit(
+      [traces = &traces_]() -> Result<std::string> {
+        traces->exports().abort_all();
+        return std::string();
+      },
+      [](Result<std::string>) {});
 }
 
 void Bridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handler handler) {

@@ -55,6 +55,8 @@ class Bridge {
   static gboolean on_handoff(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  // Ends the exports of a page that is gone (reloaded, or its window closed).
+  void abort_exports();
   bool from_app_page() const;
 
   struct Received {

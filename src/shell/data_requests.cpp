@@ -52,7 +52,7 @@ std::string_view content_type_for(DataBody body) {
 }
 
 HttpStatus failure_status(const Error& failure) {
-  if (failure.message() == core::kNoRecord) return {404, "Not Found"};
+  if (failure.kind() == ErrorKind::not_found) return {404, "Not Found"};
   return {422, "Unprocessable Content"};
 }
 

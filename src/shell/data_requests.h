@@ -54,8 +54,9 @@ struct HttpStatus {
 inline constexpr HttpStatus kOk{200, "OK"};
 inline constexpr HttpStatus kBadRequest{400, "Bad Request"};
 
-// A failed body's status: 404 for a path open_sorfile has not opened, 422 for
-// any other failure (a trace that cannot be plotted, a failed job).
+// A failed body's status, by the failure's kind: 404 for what is not there (a
+// path open_sorfile has not opened), 422 for any other failure (a trace that
+// cannot be plotted, a failed job).
 [[nodiscard]] HttpStatus failure_status(const Error& failure);
 
 }  // namespace traceloom::shell

@@ -158,6 +158,24 @@ TEST(Cli, BidirPrintsJsonOrCsv) {
   EXPECT_TRUE(rows[2].ends_with(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,pass")) << rows[2];
 }
 
+// The analysis reads only the records: a trace with nothing to plot is still taken.
+TEST(Cli, BidirTakesATraceThatCannotBePlotted) {
+  ScratchFolder folder;
+  const std::string a = folder / "a.sor";
+  const std::string b = folder / "b.sor";
+  write_file(a, shot(195870));
+  testing::TraceFile unplottable;
+  unplottable.nominal_wavelength = 1550;
+  unplottable.key_events = {{.time = 0, .loss = 250, .reflectance = -50000, .code = "1F9999"},
+                            {.time = 489674, .reflectance = -60000, .end_to_end_loss = 3000}};
+  unplottable.data_spacing.clear();
+  write_file(b, unplottable.bytes());
+  const CliRun run = run_cli("bidir " + quoted(a) + " " + quoted(b));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Opening '" + a + "'\nOpening '" + b + "'\n");
+  EXPECT_EQ(json::parse(run.out)["events"].size(), 3u);
+}
+
 TEST(Cli, BidirFailuresPrintTheFixedText) {
   ScratchFolder folder;
   const std::string a = folder / "a.sor";

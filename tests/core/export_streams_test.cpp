@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <set>
+#include <vector>
 
+#include "src/core/export_writer.h"
 #include "tests/helpers/test_support.h"
 
 namespace traceloom::core {
@@ -30,7 +32,6 @@ TEST(ExportStreams, FinishedExportHoldsExactlyTheAppendedBytesAndNothingBeside) 
   write_file(folder / "batch.csv", "an older and much longer export of the batch");
   ExportStreams exports;
   const std::string token = must_begin(exports, folder / "batch.csv");
-  EXPECT_EQ(folder.names().size(), 2u);  // the temporary file lies beside the destination
   ASSERT_TRUE(exports.append(token, "TWFu"));
   ASSERT_TRUE(exports.append(token, ""));
   ASSERT_TRUE(exports.append(token, "LA=="));
@@ -40,14 +41,12 @@ TEST(ExportStreams, FinishedExportHoldsExactlyTheAppendedBytesAndNothingBeside) 
   EXPECT_EQ(folder.names(), std::vector<std::string>{"batch.csv"});
 }
 
-TEST(ExportStreams, TemporaryIsHiddenBesideTheDestination) {
+// Nameless where the file system allows, hidden beside the destination elsewhere.
+TEST(ExportStreams, NoTemporaryIsInSightWhileWriting) {
   ScratchFolder folder;
   ExportStreams exports;
-  must_begin(exports, folder / "report.pdf");
-  const std::vector<std::string> names = folder.names();
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(names[0].starts_with(".report.pdf.")) << names[0];
-  EXPECT_TRUE(names[0].ends_with(".part")) << names[0];
+  ASSERT_TRUE(exports.append(must_begin(exports, folder / "report.pdf"), "TWFu"));
+  for (const std::string& name : folder.names()) EXPECT_TRUE(name.starts_with(".report.pdf.")) << name;
 }
 
 TEST(ExportStreams, TwoExportsToOneDestinationNeverShareATemporary) {
@@ -56,7 +55,6 @@ TEST(ExportStreams, TwoExportsToOneDestinationNeverShareATemporary) {
   const std::string first = must_begin(exports, folder / "batch.csv");
   const std::string second = must_begin(exports, folder / "batch.csv");
   EXPECT_NE(first, second);
-  EXPECT_EQ(folder.names().size(), 2u);
   ASSERT_TRUE(exports.append(first, "TWFu"));
   ASSERT_TRUE(exports.append(second, "LA=="));
   ASSERT_TRUE(exports.finish(second));
@@ -105,6 +103,49 @@ TEST(ExportStreams, ExportsInProgressAtTheEndOfTheRunLeaveNothing) {
   }
   EXPECT_EQ(read_file(folder / "old.pdf"), "old report");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"old.pdf"});
+}
+
+TEST(ExportStreams, AbortAllEndsEveryExportAndFreesTheirPlaces) {
+  ScratchFolder folder;
+  write_file(folder / "old.pdf", "old report");
+  ExportStreams exports;
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < kMaxExportsInProgress; ++i) {
+    tokens.push_back(must_begin(exports, folder / (i == 0 ? "old.pdf" : "new-" + std::to_string(i) + ".pdf")));
+    ASSERT_TRUE(exports.append(tokens.back(), "TWFu"));
+  }
+  exports.abort_all();
+  EXPECT_EQ(read_file(folder / "old.pdf"), "old report");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"old.pdf"});
+  for (const std::string& token : tokens) {
+    SCOPED_TRACE(token);
+    EXPECT_FALSE(exports.finish(token));
+  }
+  const std::string after = must_begin(exports, folder / "old.pdf");
+  ASSERT_TRUE(exports.append(after, "TWFu"));
+  ASSERT_TRUE(exports.finish(after));
+  EXPECT_EQ(read_file(folder / "old.pdf"), "Man");
+}
+
+// Each export holds a file open: a page that begins exports without ever
+// ending them must not use up the files every other save needs.
+TEST(ExportStreams, BeginsNoMoreThanTheCapAtOnce) {
+  ScratchFolder folder;
+  ExportStreams exports;
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < kMaxExportsInProgress; ++i) {
+    tokens.push_back(must_begin(exports, folder / ("part-" + std::to_string(i) + ".csv")));
+  }
+  auto refused = exports.begin(folder / "one-more.csv");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Too many exports in progress: at most 64 may be open at once");
+  EXPECT_FALSE(std::filesystem::exists(folder / "one-more.csv"));
+  // Ending one, by any of the three ways, frees its place.
+  exports.abort(tokens[0]);
+  ASSERT_TRUE(exports.finish(tokens[1]));
+  tokens.push_back(must_begin(exports, folder / "one-more.csv"));
+  tokens.push_back(must_begin(exports, folder / "and-another.csv"));
+  EXPECT_FALSE(exports.begin(folder / "refused-again.csv"));
 }
 
 TEST(ExportStreams, BadBase64WritesNothingAndTheExportGoesOn) {
@@ -215,6 +256,74 @@ TEST(ExportStreams, ReplacementKeepsTheOldPermissionsAndALinkStays) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.pdf"));
   EXPECT_EQ(read_file(folder / "report.pdf"), "Man");
   EXPECT_EQ(testing::permission_bits(folder / "report.pdf"), 0640u);
+}
+
+// A file written whole (save_png) and a file streamed in pieces follow one
+// set of rules for what lies at and beside the destination.
+Result<void> streamed(const std::string& path, std::string_view data_base64) {
+  ExportStreams exports;
+  auto token = exports.begin(path);
+  if (!token) return std::move(token).error();
+  if (auto appended = exports.append(*token, data_base64); !appended) return appended;
+  return exports.finish(*token);
+}
+
+struct ExportWriter {
+  const char* name;
+  Result<void> (*write)(const std::string& path, std::string_view data_base64);
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ExportWriter& value, std::ostream* out) { *out << value.name; }
+
+const ExportWriter kWriters[] = {{"Whole", save_png}, {"Streamed", streamed}};
+
+class EveryExport : public ::testing::TestWithParam<ExportWriter> {};
+
+TEST_P(EveryExport, DanglingLinkCreatesTheFileItNamesAndStays) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "reports");
+  std::filesystem::create_symlink("reports/latest.pdf", folder / "link.pdf");
+  ASSERT_TRUE(GetParam().write(folder / "link.pdf", "TWFu"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.pdf"));
+  EXPECT_EQ(read_file(folder / "reports/latest.pdf"), "Man");
+}
+
+TEST_P(EveryExport, RemovesTheTemporaryFilesOfKilledExportsToTheSameName) {
+  ScratchFolder folder;
+  const std::vector<std::string> kLeft = {".report.pdf.Xq3v9Z.part", ".report.pdf.482913-0.tmp"};
+  const std::vector<std::string> kKept = {".other.pdf.Xq3v9Z.part", "report.pdf"};
+  for (const std::string& name : kLeft) write_file(folder / name, "left by a killed export");
+  write_file(folder / ".other.pdf.Xq3v9Z.part", "another destination's");
+  ASSERT_TRUE(GetParam().write(folder / "report.pdf", "TWFu"));
+  EXPECT_EQ(folder.names(), kKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryExport, ::testing::ValuesIn(kWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportStreams, ExportKilledPartWayLeavesNothingTheNextOneKeeps) {
+  ScratchFolder folder;
+  write_file(folder / "report.pdf", "previous export");
+  for (int round = 0; round < 3; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ExportStreams exports;
+      auto token = exports.begin(folder / "report.pdf");
+      if (token) (void)exports.append(*token, "TWFuTWFu");
+      ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  EXPECT_EQ(read_file(folder / "report.pdf"), "previous export");
+  ExportStreams exports;
+  const std::string token = must_begin(exports, folder / "report.pdf");
+  ASSERT_TRUE(exports.append(token, "TWFu"));
+  ASSERT_TRUE(exports.finish(token));
+  EXPECT_EQ(read_file(folder / "report.pdf"), "Man");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"report.pdf"});
 }
 
 }  // namespace

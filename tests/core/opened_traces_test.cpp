@@ -124,6 +124,8 @@ TEST_P(UnplottableTrace, KeepsTheRecordButNoSummary) {
   auto opened = state_.open_sorfile(path);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().message(), "Unable to load OTDR file data");
+  // What tells a caller that the record was stored all the same.
+  EXPECT_EQ(opened.error().kind(), ErrorKind::unusable);
   EXPECT_TRUE(state_.get_sorfile(path));
   auto summary = state_.get_summary(path);
   ASSERT_FALSE(summary);
@@ -166,7 +168,9 @@ TEST_F(TraceStore, OpenFailuresHaveFixedTextsAndChangeNothing) {
     auto opened = state_.open_sorfile(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().message(), error);
+    EXPECT_EQ(opened.error().kind(), ErrorKind::other);
     EXPECT_EQ(state_.get_sorfile(path).error().message(), "Unable to retrieve SOR data for path");
+    EXPECT_EQ(state_.get_sorfile(path).error().kind(), ErrorKind::not_found);
     EXPECT_FALSE(state_.get_summary(path));
   }
 }

@@ -103,16 +103,18 @@ TEST(TraceData, FailuresGiveTheCommandsTexts) {
     const char* name;
     Result<std::string> got;
     const char* text;
+    ErrorKind kind;  // what the page's fetch answers on: not found, or a failure
   };
   const Case cases[] = {
-      {"samples of a path not opened", samples_body(traces, never_opened), kNoRecord},
-      {"record of a path not opened", lean_record_body(traces, never_opened), kNoRecord},
-      {"samples of a trace that cannot be plotted", samples_body(traces, unplottable), kNoSummary},
+      {"samples of a path not opened", samples_body(traces, never_opened), kNoRecord, ErrorKind::not_found},
+      {"record of a path not opened", lean_record_body(traces, never_opened), kNoRecord, ErrorKind::not_found},
+      {"samples of a trace that cannot be plotted", samples_body(traces, unplottable), kNoSummary, ErrorKind::other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.got);
     EXPECT_EQ(c.got.error().message(), c.text);
+    EXPECT_EQ(c.got.error().kind(), c.kind);
   }
   EXPECT_EQ(run_command(traces, "get_sorfile", {{"path", never_opened}}).error().message(), kNoRecord);
   EXPECT_EQ(run_command(traces, "get_summary", {{"path", unplottable}}).error().message(), kNoSummary);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "support/unique_fd.h"
 #include "tests/helpers/test_support.h"
 
 namespace traceloom {
@@ -234,17 +236,33 @@ TEST(ReplaceFile, PipeWhoseReaderNeverReadsFailsInsteadOfWaiting) {
 
 TEST(ReplaceFile, RemovesTemporaryFilesAnEarlierSaveLeft) {
   ScratchFolder folder;
-  const std::string kLeftByEarlierSaves[] = {".data.bin.123456-7.tmp", ".data.bin.0-0.tmp"};
+  // The last two are what streamed exports once named theirs.
+  const std::string kLeftByEarlierSaves[] = {".data.bin.123456-7.tmp", ".data.bin.0-0.tmp", ".data.bin.aZ09xy.part",
+                                             ".data.bin.000000.part"};
   // Kept: the target itself, another target's temporary file, and names of
   // another shape.
   const std::vector<std::string> kOthers = {
       ".data.bin.-1.tmp", ".data.bin.1-2.tmp.bak", ".data.bin.12-.tmp", ".data.bin.12-x.tmp",
-      ".data.bin.tmp", ".other.bin.1-2.tmp", "data.bin", "data.bin.1-2.tmp"};
+      ".data.bin.ab-_cd.part", ".data.bin.abc.part", ".data.bin.abcdefg.part", ".data.bin.tmp",
+      ".other.bin.1-2.tmp", ".other.bin.abcdef.part", "data.bin", "data.bin.1-2.tmp"};
   for (const std::string& name : kLeftByEarlierSaves) write_file(folder / name, "stale");
   for (const std::string& name : kOthers) write_file(folder / name, "keep");
   ASSERT_TRUE(replace(folder / "data.bin", "new"));
   EXPECT_EQ(read_file(folder / "data.bin"), "new");
   EXPECT_EQ(folder.names(), kOthers);
+}
+
+// Where files cannot be created without a name, a writer's temporary file has
+// its name from the start; another writer of the same target must not take it
+// for one a killed writer left.
+TEST(ReplaceFile, KeepsTheTemporaryFileOfAWriterStillRunning) {
+  ScratchFolder folder;
+  const std::string running = folder / ".data.bin.12-3.tmp";
+  write_file(running, "being written");
+  const UniqueFd held(::open(running.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  ASSERT_TRUE(replace(folder / "data.bin", "new"));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{".data.bin.12-3.tmp", "data.bin"}));
 }
 
 TEST(ReplaceFile, SaveKilledPartWayLeavesTheOldOrTheNewContentWhole) {

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { beginExport, writeExportFile } from '.'
+import { beginExport } from '.'
+import type { ExportBytes } from './exportStream'
 
 interface Call {
   cmd: string
@@ -45,13 +46,20 @@ function pattern(length: number): Uint8Array<ArrayBuffer> {
 const chunkBytes = 64
 const bytes = pattern(chunkBytes * 2 + chunkBytes / 2)
 
-describe('writeExportFile', () => {
+describe('beginExport', () => {
+  // The whole file through one stream, as the batch writes each of its files.
+  async function exportWhole(path: string, data: ExportBytes, signal?: AbortSignal): Promise<void> {
+    const stream = await beginExport(path, chunkBytes)
+    await stream.write(data, signal)
+    await stream.finish()
+  }
+
   it.each([
     { name: 'bytes', data: bytes },
     { name: 'a Blob', data: new Blob([bytes]) },
   ])('sends $name in pieces, then finishes', async ({ data }) => {
     const native = installExports()
-    await writeExportFile('/out/cable.pdf', data, { chunkBytes })
+    await exportWhole('/out/cable.pdf', data)
     expect(native.commands()).toEqual(['begin_export', 'append_export', 'append_export', 'append_export', 'finish_export'])
     expect(native.calls[0].args).toEqual({ path: '/out/cable.pdf' })
     expect(native.calls.slice(1).every((call) => call.args.token === 'token-1')).toBe(true)
@@ -60,7 +68,7 @@ describe('writeExportFile', () => {
 
   it('begins and finishes an empty file', async () => {
     const native = installExports()
-    await writeExportFile('/out/empty.csv', new Uint8Array(0))
+    await exportWhole('/out/empty.csv', new Uint8Array(0))
     expect(native.commands()).toEqual(['begin_export', 'finish_export'])
   })
 
@@ -82,28 +90,17 @@ describe('writeExportFile', () => {
     },
   ])('rejects with the native text when $name, and drops the export', async ({ failing, commands }) => {
     const native = installExports({ failing })
-    await expect(writeExportFile('/out/cable.pdf', bytes, { chunkBytes })).rejects.toBe(failing.text)
+    await expect(exportWhole('/out/cable.pdf', bytes)).rejects.toBe(failing.text)
     expect(native.commands()).toEqual(commands)
   })
 
   it('stops between pieces when cancelled, and drops the export', async () => {
     const controller = new AbortController()
     const native = installExports({ onAppend: () => controller.abort() })
-    const writing = writeExportFile('/out/cable.pdf', bytes, { signal: controller.signal, chunkBytes })
-    await expect(writing).rejects.toMatchObject({ name: 'AbortError' })
+    await expect(exportWhole('/out/cable.pdf', bytes, controller.signal)).rejects.toMatchObject({ name: 'AbortError' })
     expect(native.commands()).toEqual(['begin_export', 'append_export', 'abort_export'])
   })
 
-  it('begins nothing when already cancelled', async () => {
-    const controller = new AbortController()
-    controller.abort()
-    const native = installExports()
-    await expect(writeExportFile('/out/cable.pdf', bytes, { signal: controller.signal, chunkBytes })).rejects.toMatchObject({ name: 'AbortError' })
-    expect(native.commands()).toEqual([])
-  })
-})
-
-describe('beginExport', () => {
   it('keeps the written bytes apart until finished, and aborts once only', async () => {
     const native = installExports()
     const stream = await beginExport('/out/cable.xlsx')

@@ -92,19 +92,3 @@ export async function beginExport(path: string, chunkBytes = EXPORT_CHUNK_BYTES)
 
   return { path, write, finish, abort }
 }
-
-/** Writes the whole file in one go: begun, written and finished, or aborted on any failure. */
-export async function writeExportFile(
-  path: string,
-  data: ExportBytes,
-  { signal, chunkBytes = EXPORT_CHUNK_BYTES }: { signal?: AbortSignal; chunkBytes?: number } = {},
-): Promise<void> {
-  if (signal?.aborted) throw cancelled()
-  const stream = await beginExport(path, chunkBytes)
-  await stream.write(data, signal)
-  if (signal?.aborted) {
-    await stream.abort()
-    throw cancelled()
-  }
-  await stream.finish()
-}

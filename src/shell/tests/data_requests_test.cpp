@@ -67,8 +67,12 @@ TEST(DataRequests, TheQueryNamesOneTracePathPercentDecoded) {
 }
 
 TEST(DataRequests, APathNotOpenedIsNotFoundAndOtherFailuresUnprocessable) {
-  EXPECT_EQ(failure_status(Error(core::kNoRecord)), (HttpStatus{404, "Not Found"}));
+  EXPECT_EQ(failure_status(Error(ErrorKind::not_found, core::kNoRecord)), (HttpStatus{404, "Not Found"}));
+  // The status follows the failure's kind, not its text.
+  EXPECT_EQ(failure_status(Error(core::kNoRecord)), (HttpStatus{422, "Unprocessable Content"}));
+  EXPECT_EQ(failure_status(Error(ErrorKind::not_found, "reworded")), (HttpStatus{404, "Not Found"}));
   EXPECT_EQ(failure_status(Error(core::kNoSummary)), (HttpStatus{422, "Unprocessable Content"}));
+  EXPECT_EQ(failure_status(Error(ErrorKind::unusable, core::kNotPlottable)), (HttpStatus{422, "Unprocessable Content"}));
   EXPECT_EQ(failure_status(Error("command failed: out of memory")), (HttpStatus{422, "Unprocessable Content"}));
 
   std::ostringstream log;
