@@ -9,7 +9,7 @@
 namespace traceloom::core {
 
 Result<std::string> read_trace_file(const std::string& path) {
-  return read_whole_file(path, {kOpenFailed, kReadFailed},
+  return read_whole_file(path, {kOpenFailed, kReadFailed, true},
                          SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
 }
 

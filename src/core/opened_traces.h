@@ -32,7 +32,10 @@ inline constexpr const char* kNoSummary = "Unable to retrieve summary data for p
 inline constexpr std::size_t kMaxTraceFileBytes = 8 * 1024 * 1024;
 
 // The bytes of the trace file at `path`, read as open_sorfile reads it: errors
-// kOpenFailed, kReadFailed, kTraceTooLarge.
+// kOpenFailed, kReadFailed, kTraceTooLarge. A path that exists but cannot be
+// opened says why after kOpenFailed ("Failed to open provided file:
+// Permission denied", "…: File name too long", "…: symbolic link loop"), as
+// the traces table shows it for a path a folder walk could not read.
 Result<std::string> read_trace_file(const std::string& path);
 
 // The decoded record of the trace file at `path`: read_trace_file's errors, or
