@@ -80,7 +80,8 @@ Listing list(const fs::path& folder) {
     std::error_code status_failure;
     const bool is_folder = it->is_directory(status_failure);  // follows links
     const bool is_unreadable = status_failure && !names_nothing(status_failure);
-    listing.entries.push_back({it->path().filename().string(), it->path(), is_folder && !status_failure, is_unreadable});
+    listing.entries.push_back(
+        {it->path().filename().string(), it->path(), is_folder && !status_failure, is_unreadable});
   }
   listing.is_complete = !failure || names_nothing(failure);
   std::sort(listing.entries.begin(), listing.entries.end(),
