@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { copyFileSync, readdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
-import { corpusFile, invoke, startApp, tempDir } from './harness.mjs'
+import { copyCorpusFile, corpusFile, invoke, startApp, tempDir } from './harness.mjs'
 
 const corpusNames = readdirSync(corpusFile('.')).filter(
   (name) => /\.sor$/i.test(name) && !name.startsWith('rev1_'),
@@ -131,6 +131,25 @@ describe('the lean data path', () => {
         sorfile: 'Unable to retrieve SOR data for path',
       })
     }
+  })
+
+  test('a file closed in the page is closed natively: its data is no longer found', async () => {
+    const path = copyCorpusFile('grandway_11.SOR')
+    const url = `traceloom://localhost/data/samples?path=${encodeURIComponent(path)}`
+    await app.driver.executeScript('window.__traceloom.store.openFile(arguments[0])', path)
+    await app.driver.wait(
+      () => app.driver.executeScript('return window.__traceloom.store.summaryData.has(arguments[0])', path),
+      30_000,
+      'the file opened',
+    )
+    assert.equal((await app.driver.executeAsyncScript(fetchOne, url, path)).status, 200)
+    await app.driver.executeScript('window.__traceloom.store.closeFile(arguments[0])', path)
+    // The close command goes ahead of the fetch on the one worker.
+    const got = await app.driver.executeAsyncScript(fetchOne, url, path)
+    assert.deepEqual(
+      { status: got.status, text: got.text, sorfile: got.sorfile },
+      { status: 404, text: 'Unable to retrieve SOR data for path', sorfile: 'Unable to retrieve SOR data for path' },
+    )
   })
 
   test('a query without one path is a bad request', async () => {

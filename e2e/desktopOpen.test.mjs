@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { once } from 'node:events'
-import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs'
+import { copyFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { pathToFileURL } from 'node:url'
 import { after, before, describe, test } from 'node:test'
@@ -142,6 +142,19 @@ describe('opening traces from the desktop', () => {
     await simulateDrop(driver, [folder])
     await waitForListed(driver, [first, second, third, ...dropped], 'every dropped trace listed')
     assert.deepEqual(await loadErrors(driver), {}, 'the files that are not traces were skipped silently')
+  })
+
+  test('a dropped folder names in the file list each path inside it that could not be read, and why', async () => {
+    const folder = tempDir('traceloom-drop-unreadable-')
+    const readable = copyCorpusFile('grandway_11.SOR', folder)
+    const loop = join(folder, 'loop')
+    symlinkSync('loop', loop)
+    const before = await listedPaths(driver)
+    await simulateDrop(driver, [folder])
+    await waitForListed(driver, [...before, readable], 'the readable trace opened')
+    await driver.wait(async () => loop in (await loadErrors(driver)), waitMs, 'the link loop reported')
+    assert.equal((await loadErrors(driver))[loop], 'open_sorfile: Failed to open provided file: symbolic link loop')
+    await driver.executeScript('window.__traceloom.store.dismissLoadError(arguments[0])', loop)
   })
 
   test('files and a folder dragged from another application show the drop hint, then open when dropped', async () => {

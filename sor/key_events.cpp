@@ -2,6 +2,7 @@
 // carrying the end-to-end figures of the link.
 #include "sor/block_decoders.h"
 #include "sor/field_reader.h"
+#include "sor/parser.h"
 
 namespace traceloom::sor {
 namespace {
@@ -56,6 +57,12 @@ Result<KeyEvents> key_events_block(Reader block) {
 
   // The count includes the final event, so a block holds at least one.
   if (*count <= 0) return negative_count(*count - 1, count_offset).with_context("ordinary key events");
+  if (static_cast<std::size_t>(*count) > kMaxKeyEvents) {
+    return unparsable(std::to_string(*count) + " key events pass the " + std::to_string(kMaxKeyEvents) +
+                          " a file may hold",
+                      count_offset)
+        .with_context("number_of_key_events");
+  }
   const auto ordinary = static_cast<std::size_t>(*count - 1);
   reserve_bounded(events.key_events, ordinary);
   for (std::size_t i = 0; i < ordinary; ++i) {

@@ -21,4 +21,10 @@ inline constexpr const char* kUnparsable = "Unable to parse OTDR file";
 // decode, plot and send.
 inline constexpr std::size_t kMaxSamples = 1'048'576;
 
+// The most key events a file may hold, the final one included. Instruments
+// report tens; lining up two traces' events compares every event of one with
+// every event of the other, so a larger count is refused before any event is
+// read, which keeps that comparison within a few megabytes and milliseconds.
+inline constexpr std::size_t kMaxKeyEvents = 1'000;
+
 }  // namespace traceloom::sor

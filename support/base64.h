@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +15,8 @@ namespace traceloom {
 // remainder.", "Invalid last symbol <b>, offset <i>." or "Invalid padding".
 // Nothing else is accepted: no whitespace, no URL-safe symbols, no prefix.
 Result<std::vector<std::byte>> decode_base64(std::string_view text);
+
+// `bytes` in standard Base64 with padding, the form decode_base64 reads.
+std::string encode_base64(std::string_view bytes);
 
 }  // namespace traceloom

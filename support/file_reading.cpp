@@ -39,6 +39,9 @@ Result<std::string> read_whole_file(const std::string& path, const ReadFailureTe
     if (::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
       return Error(texts.read_failed, kind_of_file(info.st_mode));
     }
+    if (texts.open_failure_says_why && error != ENOENT && error != ENOTDIR) {
+      return Error(std::string(texts.open_failed) + ": " + os_error_reason(error), describe_os_error(error));
+    }
     return Error(texts.open_failed, describe_os_error(error));
   }
 

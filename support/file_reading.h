@@ -14,6 +14,10 @@ namespace traceloom {
 struct ReadFailureTexts {
   const char* open_failed;
   const char* read_failed;
+  // When set, a file that exists but cannot be opened says why after the
+  // text ("<open_failed>: Permission denied", see os_error_reason); a missing
+  // file keeps the bare text.
+  bool open_failure_says_why = false;
 };
 
 // The most bytes a caller takes from one file, and its text for a file past

@@ -54,6 +54,16 @@ const rows = [
     goal: '≤ +10 % of before',
     withinGoal: (value, all) => value <= all.pssBeforeMb * 1.1,
   },
+  { key: 'nativeRssBeforeMb', label: 'native RSS before opening', unit: 'MB', read: (run) => run.memory.before.nativeRssMb, goal: null },
+  { key: 'nativeRssOpenMb', label: 'native RSS after opening', unit: 'MB', read: (run) => run.memory.open.nativeRssMb, goal: null },
+  {
+    key: 'nativeRssClosedMb',
+    label: 'native RSS after closing all',
+    unit: 'MB',
+    read: (run) => run.memory.closed.nativeRssMb,
+    goal: '≤ +10 % of before',
+    withinGoal: (value, all) => value <= all.nativeRssBeforeMb * 1.1,
+  },
   {
     key: 'rssFirstExportMb',
     label: 'web process RSS after export 1',

@@ -186,12 +186,12 @@ export async function runSession(traceSet, log) {
   try {
     await installPageProbe(driver)
     const memoryBefore = await settledMemory(display)
-    log(`memory before opening: RSS ${memoryBefore.rssMb.toFixed(0)} MB`)
+    log(`memory before opening: RSS ${memoryBefore.rssMb.toFixed(0)} MB, native ${memoryBefore.nativeRssMb.toFixed(0)} MB`)
 
     const open = await openAll(driver, traceSet.paths)
     log(`listed ${traceSet.paths.length} files in ${open.listedMs.toFixed(0)} ms, longest frame gap ${open.longestFrameGapMs.toFixed(0)} ms`)
     const memoryOpen = await settledMemory(display)
-    log(`memory after opening: RSS ${memoryOpen.rssMb.toFixed(0)} MB`)
+    log(`memory after opening: RSS ${memoryOpen.rssMb.toFixed(0)} MB, native ${memoryOpen.nativeRssMb.toFixed(0)} MB`)
 
     const chart = {}
     for (const [name, index] of [['first', firstTraceIndex], ['another', anotherTraceIndex], ['largest', largestTraceIndex]]) {
@@ -201,7 +201,7 @@ export async function runSession(traceSet, log) {
 
     await closeAll(driver)
     const memoryClosed = await settledMemory(display)
-    log(`memory after closing every file: RSS ${memoryClosed.rssMb.toFixed(0)} MB`)
+    log(`memory after closing every file: RSS ${memoryClosed.rssMb.toFixed(0)} MB, native ${memoryClosed.nativeRssMb.toFixed(0)} MB`)
 
     await openOne(driver, traceSet.paths[largestTraceIndex])
     const { exports, firstExport, lastExport } = await exportRepeatedly(driver, display, outputFolder, log)

@@ -1,4 +1,4 @@
-// The memory of the app's web process, read from /proc: the app is the `traceloom` process shown
+// The memory of the app's web process and of the app itself, read from /proc: the app is the `traceloom` process shown
 // on the benchmark's own display, and its web process is the WebKitWebProcess below it (possibly
 // through a sandbox launcher).
 import { readdirSync, readFileSync } from 'node:fs'
@@ -42,11 +42,16 @@ function descendants(all, root) {
   return below
 }
 
+function appProcess(all, display) {
+  const app = all.find((process) => process.name === 'traceloom' && shownOn(process.pid, display))
+  if (!app) throw new Error(`no traceloom process on display ${display}`)
+  return app
+}
+
 // Pids of the web processes of the app on `display`; an error when there is none.
 export function webProcessIds(display) {
   const all = processes()
-  const app = all.find((process) => process.name === 'traceloom' && shownOn(process.pid, display))
-  if (!app) throw new Error(`no traceloom process on display ${display}`)
+  const app = appProcess(all, display)
   const names = new Map(all.map((process) => [process.pid, process.name]))
   const web = descendants(all, app.pid).filter((pid) => names.get(pid)?.startsWith('WebKitWebProces'))
   if (web.length === 0) throw new Error(`no WebKitWebProcess below traceloom (pid ${app.pid})`)
@@ -58,7 +63,8 @@ function kilobytes(text, field) {
   return match ? Number(match[1]) : 0
 }
 
-// Resident and proportional set sizes in MB (2^20 bytes), summed over the web processes.
+// Resident and proportional set sizes in MB (2^20 bytes), summed over the web processes, and the
+// resident set of the app's own (native) process, which holds the opened traces.
 export function webProcessMemory(display) {
   let rssKb = 0
   let pssKb = 0
@@ -66,5 +72,6 @@ export function webProcessMemory(display) {
     rssKb += kilobytes(readProc(pid, 'status'), 'VmRSS')
     pssKb += kilobytes(readProc(pid, 'smaps_rollup'), 'Pss')
   }
-  return { rssMb: rssKb / 1024, pssMb: pssKb / 1024 }
+  const nativeRssKb = kilobytes(readProc(appProcess(processes(), display).pid, 'status'), 'VmRSS')
+  return { rssMb: rssKb / 1024, pssMb: pssKb / 1024, nativeRssMb: nativeRssKb / 1024 }
 }

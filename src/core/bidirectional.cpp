@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <tuple>
 
 namespace traceloom::core {
@@ -147,6 +148,19 @@ AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b
 // launch read inside its dead zone would show a rise, not a loss.
 constexpr double kSectionEndMargin = 0.1;
 
+// The samples from `from` to `to` metres, found by halving: a section reads
+// only its own samples, not the whole trace, so the link figures take one pass
+// over the samples however many events there are. Distances rise with a step
+// of zero or more; any other step reads them all.
+std::span<const std::array<double, 2>> samples_between(const OtdrDataSummary& summary, double from, double to) {
+  const std::vector<std::array<double, 2>>& graph = summary.graph;
+  if (!(summary.step >= 0)) return graph;
+  const auto first =
+      std::partition_point(graph.begin(), graph.end(), [&](const auto& point) { return point[0] < from; });
+  const auto last = std::partition_point(first, graph.end(), [&](const auto& point) { return point[0] <= to; });
+  return {first, last};
+}
+
 // dB per km of the fall in level from `near_m` to `far_m` on one trace: the
 // negated slope of the least-squares line through the samples of the section's
 // middle, without its ends. Absent with fewer than two samples there.
@@ -160,7 +174,7 @@ std::optional<double> attenuation(const OtdrDataSummary& summary, double near_m,
   double sum_y = 0;
   double sum_xx = 0;
   double sum_xy = 0;
-  for (const auto& [x, level] : summary.graph) {
+  for (const auto& [x, level] : samples_between(summary, from, to)) {
     if (x < from || x > to) continue;
     // Kilometres from the section's start keep the sums small and well conditioned.
     const double km = (x - near_m) / 1000.0;

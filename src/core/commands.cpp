@@ -89,6 +89,13 @@ Result<std::string> open_sorfile(OpenedTraces& traces, const Arguments& args) {
   return to_json_text(*opened);
 }
 
+Result<std::string> close_sorfile(OpenedTraces& traces, const Arguments& args) {
+  auto path = args.take<std::string>("path", read_string);
+  if (!path) return std::move(path).error();
+  traces.close_sorfile(*path);
+  return std::string("null");
+}
+
 Result<std::string> get_sorfile(OpenedTraces& traces, const Arguments& args) {
   auto path = args.take<std::string>("path", read_string);
   if (!path) return std::move(path).error();
@@ -244,8 +251,9 @@ struct Command {
   Result<std::string> (*run)(OpenedTraces&, const Arguments&);
 };
 
-constexpr std::array<Command, 13> kCommands{{
+constexpr std::array<Command, 14> kCommands{{
     {"open_sorfile", open_sorfile},
+    {"close_sorfile", close_sorfile},
     {"get_sorfile", get_sorfile},
     {"get_summary", get_summary},
     {"load_annotations", load_annotations},

@@ -1,5 +1,10 @@
-// The one door between the page and the native side: thirteen named
+// The one door between the page and the native side: fourteen named
 // commands, each taking a JSON object of named arguments.
+//
+// close_sorfile {`path`} forgets a trace open_sorfile opened (see
+// OpenedTraces::close_sorfile) and answers null, also for a path not open;
+// get_sorfile, get_summary and the data fetches then fail for it as for a
+// path never opened.
 //
 // analyse_bidirectional lines up two opened traces of one fibre shot from
 // both ends (see bidirectional.h). Arguments: `path_a` and `path_b` (strings,

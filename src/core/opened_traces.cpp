@@ -1,5 +1,7 @@
 #include "src/core/opened_traces.h"
 
+#include <malloc.h>
+
 #include <span>
 #include <utility>
 
@@ -9,7 +11,7 @@
 namespace traceloom::core {
 
 Result<std::string> read_trace_file(const std::string& path) {
-  return read_whole_file(path, {kOpenFailed, kReadFailed},
+  return read_whole_file(path, {kOpenFailed, kReadFailed, true},
                          SizeLimit{kMaxTraceFileBytes, kTraceTooLarge});
 }
 
@@ -41,6 +43,26 @@ Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
     summaries_.insert_or_assign(path, std::move(*summary));
   }
   return path;
+}
+
+void OpenedTraces::close_sorfile(const std::string& path) {
+  // Taken out under the locks, destroyed after them.
+  std::map<std::string, sor::SORFile>::node_type record;
+  std::map<std::string, OtdrDataSummary>::node_type summary;
+  {
+    const std::lock_guard lock(sor_files_mutex_);
+    record = sor_files_.extract(path);
+  }
+  {
+    const std::lock_guard lock(summaries_mutex_);
+    summary = summaries_.extract(path);
+  }
+  if (record.empty() && summary.empty()) return;
+  record = {};
+  summary = {};
+  // A trace is freed in many small blocks, which the allocator keeps for
+  // itself unless told to hand back what it can.
+  ::malloc_trim(0);
 }
 
 bool OpenedTraces::is_open(const std::string& path) const {

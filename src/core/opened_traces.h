@@ -1,6 +1,6 @@
 // The trace files opened in this run: per path, the decoded record and its
-// plotted summary. Entries are replaced when a path is opened again and never
-// removed. The exports the page is streaming to disk live beside them, so that
+// plotted summary. Entries are replaced when a path is opened again and
+// removed when it is closed. The exports the page is streaming to disk live beside them, so that
 // every command reaches them and the end of the run ends them.
 #pragma once
 
@@ -32,7 +32,10 @@ inline constexpr const char* kNoSummary = "Unable to retrieve summary data for p
 inline constexpr std::size_t kMaxTraceFileBytes = 8 * 1024 * 1024;
 
 // The bytes of the trace file at `path`, read as open_sorfile reads it: errors
-// kOpenFailed, kReadFailed, kTraceTooLarge.
+// kOpenFailed, kReadFailed, kTraceTooLarge. A path that exists but cannot be
+// opened says why after kOpenFailed ("Failed to open provided file:
+// Permission denied", "…: File name too long", "…: symbolic link loop"), as
+// the traces table shows it for a path a folder walk could not read.
 Result<std::string> read_trace_file(const std::string& path);
 
 // The decoded record of the trace file at `path`: read_trace_file's errors, or
@@ -53,6 +56,12 @@ class OpenedTraces {
   // directory, device or pipe), kTraceTooLarge, kParseFailed (nothing stored)
   // or kNotPlottable (new record stored, summary unchanged).
   Result<std::string> open_sorfile(const std::string& path);
+
+  // Forgets the record and summary of `path` and gives their memory back to
+  // the system, so that a long day of opening and closing traces does not
+  // grow; what asks for them afterwards fails as for a path never opened.
+  // Closing a path that is not open does nothing.
+  void close_sorfile(const std::string& path);
 
   // Whether open_sorfile has stored a record for `path`.
   bool is_open(const std::string& path) const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
@@ -52,38 +54,60 @@ int compare_by_name(std::string_view a, std::string_view b) {
 // A folder by its device and inode, whatever path or link reached it.
 using FolderId = std::pair<dev_t, ino_t>;
 
+// A failure that leaves nothing out: the path is gone (or a link leads
+// nowhere), so there is nothing there to read.
+bool names_nothing(const std::error_code& failure) {
+  return failure == std::errc::no_such_file_or_directory || failure == std::errc::not_a_directory;
+}
+
 struct Entry {
   std::string name;
   fs::path path;
   bool is_folder = false;
+  bool is_unreadable = false;  // its kind could not be learnt: it may hold traces
 };
 
-// The folder's entries in name order; empty when it cannot be read.
-std::vector<Entry> entries_of(const fs::path& folder) {
-  std::vector<Entry> entries;
+struct Listing {
+  std::vector<Entry> entries;  // in name order
+  bool is_complete = true;     // false when the folder could not be read to its end
+};
+
+Listing list(const fs::path& folder) {
+  Listing listing;
   std::error_code failure;
   fs::directory_iterator it(folder, failure);
   for (; !failure && it != fs::directory_iterator(); it.increment(failure)) {
     std::error_code status_failure;
     const bool is_folder = it->is_directory(status_failure);  // follows links
-    entries.push_back({it->path().filename().string(), it->path(), is_folder && !status_failure});
+    const bool is_unreadable = status_failure && !names_nothing(status_failure);
+    listing.entries.push_back(
+        {it->path().filename().string(), it->path(), is_folder && !status_failure, is_unreadable});
   }
-  std::sort(entries.begin(), entries.end(),
+  listing.is_complete = !failure || names_nothing(failure);
+  std::sort(listing.entries.begin(), listing.entries.end(),
             [](const Entry& a, const Entry& b) { return name_order_less(a.name, b.name); });
-  return entries;
+  return listing;
 }
 
+// Adds the SOR files under `folder` to `found`. A path that could not be
+// entered or read is added too, where it falls, so that opening it reports
+// why; only a path that has gone since it was listed is left out.
 void walk(const fs::path& folder, std::set<FolderId>& walked, std::vector<std::string>& found) {
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return;
+  if (::stat(folder.c_str(), &status) != 0) {
+    if (!names_nothing(std::error_code(errno, std::generic_category()))) found.push_back(folder.string());
+    return;
+  }
   if (!walked.insert({status.st_dev, status.st_ino}).second) return;
-  for (const Entry& entry : entries_of(folder)) {
+  const Listing listing = list(folder);
+  for (const Entry& entry : listing.entries) {
     if (entry.is_folder) {
       walk(entry.path, walked, found);
-    } else if (has_sor_extension(entry.name)) {
+    } else if (entry.is_unreadable || has_sor_extension(entry.name)) {
       found.push_back(entry.path.string());
     }
   }
+  if (!listing.is_complete) found.push_back(folder.string());
 }
 
 bool is_folder(const std::string& path) {

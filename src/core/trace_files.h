@@ -20,8 +20,12 @@ namespace traceloom::core {
 // Every SOR file under `folder`, recursively: the entries of each folder in
 // name order, a subfolder's files where its name falls. Other files are left
 // out. Symbolic links are followed, but no folder is walked twice, so a link
-// loop ends; a subfolder that cannot be read is skipped. Empty when `folder`
-// cannot be read.
+// back to a folder already walked ends there (its files are listed once).
+// Nothing that may hold a trace is left out in silence: a folder that cannot
+// be entered or read to its end, and an entry whose kind cannot be learnt
+// (permission denied, a path too long, a symbolic link loop), is listed
+// itself, so that opening it fails with the reason. Empty when `folder` does
+// not exist.
 [[nodiscard]] std::vector<std::string> sor_files_in(const std::string& folder);
 
 // `paths` in their order, each folder replaced by the SOR files inside it.

@@ -1,16 +1,18 @@
 #include "src/core/trace_table_text.h"
 
+#include "support/base64.h"
 #include "support/csv_line.h"
 #include "support/json_text.h"
+#include "support/utf8.h"
 
 namespace traceloom::core {
 
 using json = nlohmann::json;
 
 json trace_table_row_json(const TraceTableRow& row) {
-  return {
-      {"path", row.path},
-      {"file_name", row.file_name},
+  json object = {
+      {"path", with_invalid_utf8_replaced(row.path)},
+      {"file_name", with_invalid_utf8_replaced(row.file_name)},
       {"error", json_or_null(row.error)},
       {"fibre_id", json_or_null(row.fibre_id)},
       {"cable_id", json_or_null(row.cable_id)},
@@ -28,6 +30,10 @@ json trace_table_row_json(const TraceTableRow& row) {
       {"worst_reflectance_db", json_or_null(row.worst_reflectance_db)},
       {"pass", json_or_null(row.pass)},
   };
+  // JSON text must be UTF-8, but a file name need not be: its exact bytes
+  // travel beside the readable form, so that a script can still open it.
+  if (!is_valid_utf8(row.path)) object["path_bytes_base64"] = encode_base64(row.path);
+  return object;
 }
 
 void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {

@@ -11,7 +11,9 @@
 namespace traceloom::core {
 
 // Every member of the row under its name in trace_table.h, an absent value as
-// null.
+// null. A path that is not UTF-8 is written with U+FFFD for its ill-formed
+// bytes (in `path` and `file_name`), and its exact bytes in Base64 under
+// `path_bytes_base64`, a member only such a row has.
 nlohmann::json trace_table_row_json(const TraceTableRow& row);
 
 // The CSV header line: the member names in the row's order.

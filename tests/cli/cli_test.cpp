@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "src/core/opened_traces.h"
+#include "support/base64.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
+#include "tests/helpers/unreadable_paths.h"
 
 namespace traceloom {
 namespace {
@@ -324,6 +327,65 @@ TEST(Cli, TableOfMissingOrEmptyPaths) {
   const int status = std::system(full.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(read_file(folder / "err"), "traceloom-cli: the table could not be written to standard output\n");
+}
+
+// `table` run as a user whom permissions bind, over `paths` inside `root`:
+// its exit status on the first line, then what it printed.
+std::string unprivileged_table(const ScratchFolder& root, const std::string& paths) {
+  return testing::text_from_unprivileged_child(root, [&] {
+    testing::make_unreadable_archive(root.path().string(), *read_file(corpus_file("grandway_11.SOR")));
+    const std::string command = quoted(TRACELOOM_CLI) + " table --format jsonl " + paths + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::string("no pipe");
+    std::string out;
+    char chunk[4096];
+    for (std::size_t count; (count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, count);
+    const int status = ::pclose(pipe);
+    return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n" + out;
+  });
+}
+
+TEST(Cli, TableNamesEveryPathItCouldNotReadAndWhy) {
+  testing::DeepScratchFolder root;
+  const std::string run = unprivileged_table(root, quoted(root.path().string()));
+  ASSERT_TRUE(run.starts_with("1\n")) << run;
+  const std::vector<json> rows = reply_lines(run.substr(2));
+  ASSERT_EQ(rows.size(), 4u) << run;
+  const std::string deep = rows[0]["path"];
+  EXPECT_TRUE(deep.starts_with(root / "a-deep/")) << deep;
+  EXPECT_EQ(rows[0]["error"], "Failed to open provided file: File name too long");
+  EXPECT_EQ(rows[1]["path"], root / "b-locked");
+  EXPECT_EQ(rows[1]["error"], "Failed to open provided file: Permission denied");
+  EXPECT_EQ(rows[2]["path"], root / "c-loop");
+  EXPECT_EQ(rows[2]["error"], "Failed to open provided file: symbolic link loop");
+  EXPECT_EQ(rows[3]["path"], root / "d-good.sor");
+  EXPECT_EQ(rows[3]["error"], nullptr);
+}
+
+TEST(Cli, TableOfAFolderHoldingOnlyAnUnreadableTraceFails) {
+  testing::DeepScratchFolder root;
+  const std::string run = unprivileged_table(root, quoted(root / "b-locked"));
+  ASSERT_TRUE(run.starts_with("1\n")) << run;
+  const std::vector<json> rows = reply_lines(run.substr(2));
+  ASSERT_EQ(rows.size(), 1u) << run;
+  EXPECT_EQ(rows[0]["path"], root / "b-locked");
+  EXPECT_EQ(rows[0]["error"], "Failed to open provided file: Permission denied");
+}
+
+TEST(Cli, TableWritesANameThatIsNotUtf8AsValidJsonWithItsBytes) {
+  ScratchFolder folder;
+  const std::string name = "caf\xe9 \xff.sor";  // Latin-1, as an old archive may name it
+  write_file(folder / name, *read_file(corpus_file("grandway_11.SOR")));
+  const CliRun run = run_cli("table --format jsonl " + quoted(folder.path().string()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<json> rows = reply_lines(run.out);  // parsing fails on text that is not UTF-8
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["path"], folder / "caf\uFFFD \uFFFD.sor");
+  EXPECT_EQ(rows[0]["file_name"], "caf\uFFFD \uFFFD.sor");
+  const std::string bytes = rows[0]["path_bytes_base64"];
+  auto decoded = decode_base64(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded->data()), decoded->size()), folder / name);
 }
 
 TEST(Cli, InvokeAnswersEveryLineAndGoesOn) {

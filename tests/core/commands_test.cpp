@@ -187,6 +187,9 @@ const CommandCase kCases[] = {
     {"FinishExportTokenNull", "finish_export", R"({"token": null})", nullptr,
      "invalid args `token` for command `finish_export`: invalid type: null, expected a string"},
     {"AbortExportNotInProgress", "abort_export", R"({"token": "export-7"})", "null", nullptr},
+    {"CloseNeverOpened", "close_sorfile", R"({"path": "@/other.sor"})", "null", nullptr},
+    {"ClosePathNumber", "close_sorfile", R"({"path": 5})", nullptr,
+     "invalid args `path` for command `close_sorfile`: invalid type: integer `5`, expected a string"},
 };
 
 std::string in_folder(std::string text, const std::string& folder) {
@@ -213,6 +216,18 @@ class Commands : public ::testing::TestWithParam<CommandCase> {
   std::ostringstream log_;
   OpenedTraces state_{log_};
 };
+
+TEST_F(Commands, AClosedTraceIsForgottenUntilOpenedAgain) {
+  const json path{{"path", folder_ / "trace.sor"}};
+  ASSERT_EQ(run_command(state_, "close_sorfile", path).value(), "null");
+  EXPECT_EQ(run_command(state_, "get_sorfile", path).error().message(), kNoRecord);
+  EXPECT_EQ(run_command(state_, "get_summary", path).error().message(), kNoSummary);
+  EXPECT_FALSE(state_.is_open(folder_ / "trace.sor"));
+  EXPECT_EQ(run_command(state_, "close_sorfile", path).value(), "null");
+
+  ASSERT_TRUE(run_command(state_, "open_sorfile", path));
+  EXPECT_TRUE(run_command(state_, "get_summary", path));
+}
 
 TEST_P(Commands, MatchTable) {
   const std::string folder = folder_.path().string();

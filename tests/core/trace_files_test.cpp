@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/helpers/test_support.h"
+#include "tests/helpers/unreadable_paths.h"
 
 namespace traceloom::core {
 namespace {
@@ -85,6 +87,23 @@ TEST(SorFilesIn, FollowsLinksButEndsLinkLoops) {
 TEST(SorFilesIn, IsEmptyForAFolderThatCannotBeRead) {
   ScratchFolder root;
   EXPECT_TRUE(sor_files_in(root / "missing").empty());
+}
+
+TEST(SorFilesIn, ListsEveryPathItCouldNotReadWhereItFalls) {
+  testing::DeepScratchFolder root;
+  const std::string listed = testing::text_from_unprivileged_child(root, [&] {
+    testing::make_unreadable_archive(root.path().string(), "Map");
+    std::string lines;
+    for (const std::string& path : relative_to(root, sor_files_in(root.path().string()))) lines += path + "\n";
+    return lines;
+  });
+  const std::size_t deep_end = listed.find('\n');
+  ASSERT_NE(deep_end, std::string::npos) << listed;
+  // The nest is listed down to the first folder whose path is too long to enter.
+  const std::string deep = listed.substr(0, deep_end);
+  EXPECT_TRUE(deep.starts_with("a-deep/" + testing::kDeepFolderName + "/")) << deep;
+  EXPECT_GE(root.path().string().size() + 1 + deep.size(), std::size_t{PATH_MAX});
+  EXPECT_EQ(listed.substr(deep_end + 1), "b-locked\nc-loop\nd-good.sor\n");
 }
 
 TEST(ExpandFolders, ReplacesFoldersAndKeepsEverythingElseInOrder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sor/block_decoders.h"
+#include "sor/parser.h"
 #include "tests/helpers/sor_builder.h"
 
 namespace {
@@ -75,6 +76,12 @@ TEST(KeyEvents, CommonPartLeavesTheRestAfterItsComment) {
   EXPECT_EQ(rest.remaining(), 4u);
 }
 
+TEST(KeyEvents, AsManyAsAFileMayHoldAreRead) {
+  auto got = key_events_block(reader(key_events_content(static_cast<int>(traceloom::sor::kMaxKeyEvents) - 1)));
+  ASSERT_TRUE(got) << got.error().detail();
+  EXPECT_EQ(got->key_events.size(), traceloom::sor::kMaxKeyEvents - 1);
+}
+
 struct BrokenCase {
   const char* name;
   Bytes block;
@@ -90,6 +97,9 @@ const BrokenCase kBroken[] = {
     {"NegativeCount", with_count(-1, last_key_event_bytes(1, 0))},
     {"MostNegativeCount", with_count(-32768, last_key_event_bytes(1, 0))},
     {"CountBeyondTheEvents", key_events_content(1).set(0, 3)},
+    // Refused from the count alone, although every event follows.
+    {"MoreThanAFileMayHold", key_events_content(static_cast<int>(traceloom::sor::kMaxKeyEvents))},
+    {"MostPositiveCount", key_events_content(0).set(0, 0xFF).set(1, 0x7F)},
     {"CutInLastEventsEndToEndFields", key_events_content(0).chop(1)},
     {"NoRoomForEndToEndFields", with_count(1, key_event_common(1, 0))},
     {"CommentWithoutNul", with_count(1, key_event_common(1, 0).chop(1).raw("comment"))},

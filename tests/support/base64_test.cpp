@@ -63,26 +63,24 @@ TEST_P(Base64Decode, MatchesTable) {
 INSTANTIATE_TEST_SUITE_P(Table, Base64Decode, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Base64Encode, MatchesTheStandardVectors) {
+  const struct {
+    const char* bytes;
+    const char* text;
+  } kVectors[] = {
+      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},           {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\x80", "//6A"},
+  };
+  for (const auto& v : kVectors) EXPECT_EQ(encode_base64(v.bytes), v.text) << v.bytes;
+}
+
 TEST(Base64Decode, EveryByteValueRoundTrips) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   for (std::size_t length = 0; length <= 6; ++length) {
     SCOPED_TRACE(length);
     const std::string input = bytes.substr(250 - length, length) + bytes;
-    std::string encoded;
-    for (std::size_t i = 0; i < input.size(); i += 3) {
-      std::uint32_t group = 0;
-      const std::size_t n = std::min<std::size_t>(3, input.size() - i);
-      for (std::size_t k = 0; k < n; ++k) {
-        group |= static_cast<std::uint32_t>(static_cast<unsigned char>(input[i + k])) << (16 - 8 * k);
-      }
-      for (std::size_t k = 0; k < 4; ++k) {
-        encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-      }
-    }
-    auto decoded = decode_base64(encoded);
+    auto decoded = decode_base64(encode_base64(input));
     ASSERT_TRUE(decoded) << decoded.error().message();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded->data()), decoded->size()), input);
   }

@@ -132,5 +132,34 @@ TEST(ReadWholeFile, FileWithoutReadPermissionCannotBeOpened) {
             "open failed: Permission denied (os error 13)");
 }
 
+TEST(ReadWholeFile, SaysWhyAFileThatExistsCannotBeOpenedWhenAsked) {
+  constexpr ReadFailureTexts kSayingWhy{"open failed", "read failed", true};
+  ScratchFolder folder;
+  write_file(folder / "locked", "x");
+  ::chmod((folder / "locked").c_str(), 0);
+  std::filesystem::create_symlink("loop", folder / "loop");
+  const struct {
+    std::string path;
+    const char* message;
+  } kCases[] = {
+      {folder / "locked", "open failed: Permission denied"},
+      {folder / "loop", "open failed: symbolic link loop"},
+      {folder.path().string() + "/" + std::string(300, 'n'), "open failed: File name too long"},
+      {folder / "missing", "open failed"},  // a missing file needs no reason
+      {folder / "locked/inside", "open failed"},
+  };
+  const std::string outcome = testing::text_from_unprivileged_child(folder, [&] {
+    std::string messages;
+    for (const auto& c : kCases) {
+      auto read = read_whole_file(c.path, kSayingWhy, std::nullopt);
+      messages += (read ? std::string("read") : read.error().message()) + "\n";
+    }
+    return messages;
+  });
+  std::string expected;
+  for (const auto& c : kCases) expected += std::string(c.message) + "\n";
+  EXPECT_EQ(outcome, expected);
+}
+
 }  // namespace
 }  // namespace traceloom

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, markRaw, ref } from 'vue'
 import { errorText, invoke, type FolderChoice } from '../bridge'
 import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
+import { closeTrace } from '../bridge/traces'
 import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
 import {
@@ -254,6 +255,7 @@ export const useFilesStore = defineStore('files', () => {
   }
 
   function closeFile(path: string) {
+    closeTrace(path)
     generations.delete(path)
     queue.drop(path)
     unreadSidecars.delete(path)

@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "tests/helpers/sor_builder.h"
+#include "tests/helpers/test_support.h"
+
 namespace traceloom::shell {
 namespace {
 
@@ -85,6 +88,25 @@ TEST(DataRequests, APathNotOpenedIsNotFoundAndOtherFailuresUnprocessable) {
   }
   EXPECT_EQ(content_type_for(DataBody::samples), "application/octet-stream");
   EXPECT_EQ(content_type_for(DataBody::record), "application/json");
+}
+
+TEST(DataRequests, AClosedTraceIsNotFound) {
+  testing::ScratchFolder folder;
+  testing::TraceFile trace;
+  trace.groups = {{1000, {45535, 45539}}};
+  testing::write_file(folder / "trace.sor", trace.bytes());
+  std::ostringstream log;
+  core::OpenedTraces traces(log);
+  ASSERT_TRUE(traces.open_sorfile(folder / "trace.sor"));
+  for (const DataBody body : {DataBody::samples, DataBody::record}) {
+    EXPECT_TRUE(data_body(traces, DataRequest{body, folder / "trace.sor"}));
+  }
+  traces.close_sorfile(folder / "trace.sor");
+  for (const DataBody body : {DataBody::samples, DataBody::record}) {
+    auto got = data_body(traces, DataRequest{body, folder / "trace.sor"});
+    ASSERT_FALSE(got);
+    EXPECT_EQ(failure_status(got.error()).code, 404u);
+  }
 }
 
 }  // namespace
