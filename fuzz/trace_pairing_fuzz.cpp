@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   HandPairings hand;
-  if (traces.size() == 4 && !names[3].empty() && names[3].front() == '!') hand.paired.push_back({traces[3].path, traces[0].path});
+  if (traces.size() == 4 && !names[3].empty() && names[3].front() == '!')
+    hand.paired.push_back({traces[3].path, traces[0].path});
   std::set<std::string> paired;
   for (const TracePair& pair : pair_traces(traces, hand)) {
     if (pair.a == pair.b || !paired.insert(pair.a).second || !paired.insert(pair.b).second) std::abort();

@@ -111,7 +111,8 @@ Result<FittedWindow> fit_window(const LossTrace& trace, const FibreSpan& window,
     }
   }
   if (most < kMinimumWindowSamples) {
-    const bool zones_took_them = finite_samples(trace.graph, positions_in(within_trace, trace.step_m)) >= kMinimumWindowSamples;
+    const bool zones_took_them =
+        finite_samples(trace.graph, positions_in(within_trace, trace.step_m)) >= kMinimumWindowSamples;
     return Error(zones_took_them ? kWindowInDeadZone : kTooFewSamples);
   }
   return FittedWindow{level_at_event(trace.graph, positions_in(best, trace.step_m), event_index), best};
@@ -138,8 +139,8 @@ namespace {
 FibreSpan dead_zone_of(const sor::KeyEvent& event, std::int32_t group_index, double fallback_m) {
   const std::int32_t at = event.event_propogation_time;
   const double at_m = event_distance_m(at, group_index);
-  const bool marked = 0 <= event.marker_location_2 && event.marker_location_2 <= at &&
-                      at < event.marker_location_3 && event.marker_location_3 < event.marker_location_4;
+  const bool marked = 0 <= event.marker_location_2 && event.marker_location_2 <= at && at < event.marker_location_3 &&
+                      event.marker_location_3 < event.marker_location_4;
   return {at_m, marked ? event_distance_m(event.marker_location_3, group_index) : at_m + fallback_m};
 }
 
@@ -161,11 +162,14 @@ Result<LossTrace> loss_trace(const sor::SORFile& record, const OtdrDataSummary& 
   const std::int32_t group_index = record.fixed_parameters->group_index;
   const std::vector<std::int16_t>& pulse_widths = record.fixed_parameters->pulse_widths_used;
   // Pulse widths are in nanoseconds; times in units of 100 ps.
-  const double pulse_m = pulse_widths.empty() ? 0 : event_distance_m(std::max<std::int32_t>(0, pulse_widths.front()) * 10, group_index);
+  const double pulse_m =
+      pulse_widths.empty() ? 0 : event_distance_m(std::max<std::int32_t>(0, pulse_widths.front()) * 10, group_index);
   const std::vector<sor::KeyEvent>& events = record.key_events->key_events;
 
-  LossTrace trace{summary.graph, summary.step,
-                  event_distance_m(record.key_events->last_key_event.event_propogation_time, group_index), {}};
+  LossTrace trace{summary.graph,
+                  summary.step,
+                  event_distance_m(record.key_events->last_key_event.event_propogation_time, group_index),
+                  {}};
   const bool launch_is_event =
       !events.empty() && event_distance_m(events.front().event_propogation_time, group_index) <= 2 * pulse_m;
   if (!launch_is_event) trace.dead_zones.push_back({0, 2 * pulse_m});

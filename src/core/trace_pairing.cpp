@@ -32,19 +32,21 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Fields padded with blanks count as not given, as the page reads them.
-bool has_text(const std::optional<std::string>& text) { return text && !trimmed(*text).empty(); }
-
-bool same_text(std::string_view a, std::string_view b) { return lowered(trimmed(a)) == lowered(trimmed(b)); }
+// A text as the rule compares it: lower-cased without surrounding blanks, and
+// absent when blank, since fields padded with blanks count as not given.
+std::optional<std::string> compared_text(const std::optional<std::string>& text) {
+  if (!text || trimmed(*text).empty()) return std::nullopt;
+  return lowered(trimmed(*text));
+}
 
 // Texts that must be equal when both are given.
 bool agree_when_given(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  return !has_text(a) || !has_text(b) || same_text(*a, *b);
+  return !a || !b || *a == *b;
 }
 
 // Texts that must differ when both are given.
 bool differ_when_given(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  return !has_text(a) || !has_text(b) || !same_text(*a, *b);
+  return !a || !b || *a != *b;
 }
 
 // The name without its extension: the text before its last '.', unless that
@@ -69,28 +71,69 @@ std::string_view without_direction_tag(std::string_view name) {
   return name;
 }
 
-// The field name to orient a pair by: the fibre IDs' when they are the ones
-// that matched, else the file names'.
-std::optional<FieldFibreName> orienting_name(const PairingFacts& trace, bool by_fibre_id) {
-  return by_fibre_id ? field_fibre_name(*trace.fibre_id) : field_fibre_name(stem(trace.file_name));
+bool are_reversed(const std::optional<FieldFibreName>& a, const std::optional<FieldFibreName>& b) {
+  return a && b && a->number == b->number && a->from_site == b->to_site && a->to_site == b->from_site;
 }
 
-bool are_reversed_ids(const PairingFacts& a, const PairingFacts& b) {
-  return has_text(a.fibre_id) && has_text(b.fibre_id) && are_reversed_field_names(*a.fibre_id, *b.fibre_id);
+// What the rule compares of one trace, read once: a table compares every two
+// of its traces.
+struct NameReading {
+  std::optional<std::string> fibre_id;
+  std::optional<FieldFibreName> field_fibre_id;
+  std::string name_key;
+  std::optional<FieldFibreName> field_file_name;
+  std::optional<std::string> location_a;
+  std::optional<std::string> location_b;
+};
+
+NameReading read_names(const PairingFacts& trace) {
+  NameReading read;
+  read.fibre_id = compared_text(trace.fibre_id);
+  if (read.fibre_id) read.field_fibre_id = field_fibre_name(*read.fibre_id);
+  read.name_key = fibre_name_key(trace.file_name);
+  read.field_file_name = field_fibre_name(stem(trace.file_name));
+  read.location_a = compared_text(trace.location_a);
+  read.location_b = compared_text(trace.location_b);
+  return read;
 }
 
-// Whether `trace`'s originating location begins with its own first site code.
-bool starts_at_first_site(const PairingFacts& trace, bool by_fibre_id) {
-  const std::optional<FieldFibreName> name = orienting_name(trace, by_fibre_id);
-  return name && has_text(trace.location_a) && lowered(trimmed(*trace.location_a)).starts_with(name->from_site);
+FibreMatch match_names(const NameReading& a, const NameReading& b) {
+  const bool reversed_names = are_reversed(a.field_file_name, b.field_file_name);
+  if (a.fibre_id && b.fibre_id) {
+    if (are_reversed(a.field_fibre_id, b.field_fibre_id)) return FibreMatch::kReversedSites;
+    if (*a.fibre_id != *b.fibre_id) return FibreMatch::kNone;
+    return reversed_names ? FibreMatch::kReversedSites : FibreMatch::kSameName;
+  }
+  if (reversed_names) return FibreMatch::kReversedSites;
+  return !a.name_key.empty() && a.name_key == b.name_key ? FibreMatch::kSameName : FibreMatch::kNone;
+}
+
+bool are_swapped(const NameReading& a, const NameReading& b) {
+  return agree_when_given(a.location_a, b.location_b) && agree_when_given(a.location_b, b.location_a) &&
+         differ_when_given(a.location_a, b.location_a) && differ_when_given(a.location_b, b.location_b);
+}
+
+bool is_pair(const PairingFacts& a, const NameReading& names_a, const PairingFacts& b, const NameReading& names_b) {
+  if (a.path == b.path || !a.wavelength_nm || a.wavelength_nm != b.wavelength_nm) return false;
+  if (!lengths_agree(a.fibre_length_m, b.fibre_length_m)) return false;
+  const FibreMatch match = match_names(names_a, names_b);
+  return match == FibreMatch::kReversedSites || (match == FibreMatch::kSameName && are_swapped(names_a, names_b));
+}
+
+// Whether a trace's originating location begins with its own first site code,
+// read from the fibre ID when the IDs are what named the pair.
+bool starts_at_first_site(const NameReading& trace, bool by_fibre_id) {
+  const std::optional<FieldFibreName>& name = by_fibre_id ? trace.field_fibre_id : trace.field_file_name;
+  return name && trace.location_a && trace.location_a->starts_with(name->from_site);
 }
 
 // The automatic pair of `first` and `second` (listed in that order), A and B
 // decided as pair_traces says.
-TracePair oriented_pair(const PairingFacts& first, const PairingFacts& second) {
-  if (match_fibre(first, second) == FibreMatch::kReversedSites) {
-    const bool by_fibre_id = are_reversed_ids(first, second);
-    if (!starts_at_first_site(first, by_fibre_id) && starts_at_first_site(second, by_fibre_id)) {
+TracePair oriented_pair(const PairingFacts& first, const NameReading& names_first, const PairingFacts& second,
+                        const NameReading& names_second) {
+  if (match_names(names_first, names_second) == FibreMatch::kReversedSites) {
+    const bool by_fibre_id = are_reversed(names_first.field_fibre_id, names_second.field_fibre_id);
+    if (!starts_at_first_site(names_first, by_fibre_id) && starts_at_first_site(names_second, by_fibre_id)) {
       return {second.path, first.path, false};
     }
   }
@@ -141,27 +184,15 @@ std::optional<FieldFibreName> field_fibre_name(std::string_view text) {
 }
 
 bool are_reversed_field_names(std::string_view a, std::string_view b) {
-  const std::optional<FieldFibreName> first = field_fibre_name(a);
-  const std::optional<FieldFibreName> second = field_fibre_name(b);
-  return first && second && first->number == second->number && first->from_site == second->to_site &&
-         first->to_site == second->from_site;
+  return are_reversed(field_fibre_name(a), field_fibre_name(b));
 }
 
 FibreMatch match_fibre(const PairingFacts& a, const PairingFacts& b) {
-  const bool reversed_names = are_reversed_field_names(stem(a.file_name), stem(b.file_name));
-  if (has_text(a.fibre_id) && has_text(b.fibre_id)) {
-    if (are_reversed_field_names(*a.fibre_id, *b.fibre_id)) return FibreMatch::kReversedSites;
-    if (!same_text(*a.fibre_id, *b.fibre_id)) return FibreMatch::kNone;
-    return reversed_names ? FibreMatch::kReversedSites : FibreMatch::kSameName;
-  }
-  if (reversed_names) return FibreMatch::kReversedSites;
-  const std::string key = fibre_name_key(a.file_name);
-  return !key.empty() && key == fibre_name_key(b.file_name) ? FibreMatch::kSameName : FibreMatch::kNone;
+  return match_names(read_names(a), read_names(b));
 }
 
 bool are_ends_swapped(const PairingFacts& a, const PairingFacts& b) {
-  return agree_when_given(a.location_a, b.location_b) && agree_when_given(a.location_b, b.location_a) &&
-         differ_when_given(a.location_a, b.location_a) && differ_when_given(a.location_b, b.location_b);
+  return are_swapped(read_names(a), read_names(b));
 }
 
 bool lengths_agree(std::optional<double> a, std::optional<double> b) {
@@ -170,10 +201,7 @@ bool lengths_agree(std::optional<double> a, std::optional<double> b) {
 }
 
 bool is_automatic_pair(const PairingFacts& a, const PairingFacts& b) {
-  if (a.path == b.path || !a.wavelength_nm || a.wavelength_nm != b.wavelength_nm) return false;
-  const FibreMatch match = match_fibre(a, b);
-  if (match == FibreMatch::kNone || !lengths_agree(a.fibre_length_m, b.fibre_length_m)) return false;
-  return match == FibreMatch::kReversedSites || are_ends_swapped(a, b);
+  return is_pair(a, read_names(a), b, read_names(b));
 }
 
 std::vector<TracePair> pair_traces(std::span<const PairingFacts> traces, const HandPairings& hand) {
@@ -199,22 +227,23 @@ std::vector<TracePair> pair_traces(std::span<const PairingFacts> traces, const H
     const std::string& path = traces[index].path;
     if (position.at(path) == index && !taken.contains(path) && !hand.unpaired.contains(path)) free.push_back(index);
   }
+  std::vector<NameReading> names(traces.size());
+  for (std::size_t index : free) names[index] = read_names(traces[index]);
   std::map<std::size_t, std::vector<std::size_t>> candidates;
   for (std::size_t i = 0; i < free.size(); ++i) {
     for (std::size_t j = i + 1; j < free.size(); ++j) {
-      if (!is_automatic_pair(traces[free[i]], traces[free[j]])) continue;
+      if (!is_pair(traces[free[i]], names[free[i]], traces[free[j]], names[free[j]])) continue;
       candidates[free[i]].push_back(free[j]);
       candidates[free[j]].push_back(free[i]);
     }
   }
   for (const auto& [index, own] : candidates) {
     if (own.size() != 1 || own.front() < index || candidates.at(own.front()).size() != 1) continue;
-    pairs.push_back(oriented_pair(traces[index], traces[own.front()]));
+    pairs.push_back(oriented_pair(traces[index], names[index], traces[own.front()], names[own.front()]));
   }
 
-  std::sort(pairs.begin(), pairs.end(), [&](const TracePair& x, const TracePair& y) {
-    return position.at(x.a) < position.at(y.a);
-  });
+  std::sort(pairs.begin(), pairs.end(),
+            [&](const TracePair& x, const TracePair& y) { return position.at(x.a) < position.at(y.a); });
   return pairs;
 }
 

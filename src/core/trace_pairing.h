@@ -33,8 +33,8 @@ inline constexpr double kPairLengthTolerance = 0.02;
 // What the rule reads of one trace, as the traces table shows it. Texts that
 // are absent or blank are not compared.
 struct PairingFacts {
-  std::string path;                       // identifies the trace
-  std::string file_name;                  // the path's last component
+  std::string path;       // identifies the trace
+  std::string file_name;  // the path's last component
   std::optional<std::string> fibre_id;
   std::optional<std::string> location_a;  // originating location
   std::optional<std::string> location_b;  // terminating location
@@ -53,7 +53,7 @@ struct TracePair {
 
 // What the user decided, which the automatic rule never overrides.
 struct HandPairings {
-  std::vector<TracePair> paired;  // pairs made by hand, A first
+  std::vector<TracePair> paired;   // pairs made by hand, A first
   std::set<std::string> unpaired;  // paths that stay single until paired by hand
 };
 

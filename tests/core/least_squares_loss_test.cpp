@@ -200,7 +200,8 @@ constexpr std::int32_t kGroupIndex = 146800;
 double metres(std::int32_t time) { return event_distance_m(time, kGroupIndex); }
 
 TEST(MarkerWindows, ReadFromMarkersOneToFour) {
-  const std::optional<LossWindows> got = marker_windows(event(50063, "0F9999", {1438, 50063, 51438, 52500, 50063}), kGroupIndex);
+  const std::optional<LossWindows> got =
+      marker_windows(event(50063, "0F9999", {1438, 50063, 51438, 52500, 50063}), kGroupIndex);
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, (LossWindows{{metres(1438), metres(50063)}, metres(50063), {metres(51438), metres(52500)}}));
 
@@ -225,10 +226,10 @@ TEST(LossTrace, DeadZonesFollowEveryEventButTheLast) {
   record.fixed_parameters->pulse_widths_used = {100};  // 1,000 time units
   record.key_events.emplace();
   record.key_events->key_events = {
-      event(0, "1F9999", {0, 0, 1438, 50063, 313}),                  // the launch, with markers
-      event(50063, "0F9999", {1438, 50063, 51438, 52500, 50063}),    // a splice, with markers
-      event(80000, "0F9999"),                                        // a splice without
-      event(120000, "1F9999"),                                       // a connector without
+      event(0, "1F9999", {0, 0, 1438, 50063, 313}),                // the launch, with markers
+      event(50063, "0F9999", {1438, 50063, 51438, 52500, 50063}),  // a splice, with markers
+      event(80000, "0F9999"),                                      // a splice without
+      event(120000, "1F9999"),                                     // a connector without
   };
   record.key_events->last_key_event.event_propogation_time = 300000;
   OtdrDataSummary summary = synthetic(10, [](double) { return 0.0; });

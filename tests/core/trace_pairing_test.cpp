@@ -84,9 +84,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ReversedNames, testing::ValuesIn(kReversed),
 
 TEST(FibreNameKey, DropsExtensionCaseAndDirectionTag) {
   const std::pair<const char*, const char*> cases[] = {
-      {"F01_A.sor", "f01"},      {"f01-B.SOR", "f01"},   {"F01 rev.sor", "f01"},   {"F01__forward", "f01"},
-      {"F01_ab.sor", "f01"},     {"F01.b2a.sor", "f01"}, {"F01-Ba.sor", "f01"},    {"F01b.sor", "f01b"},
-      {"Fab.sor", "fab"},        {"_a.sor", ""},         {".sor", ".sor"},         {"F01.tar.sor", "f01.tar"},
+      {"F01_A.sor", "f01"},
+      {"f01-B.SOR", "f01"},
+      {"F01 rev.sor", "f01"},
+      {"F01__forward", "f01"},
+      {"F01_ab.sor", "f01"},
+      {"F01.b2a.sor", "f01"},
+      {"F01-Ba.sor", "f01"},
+      {"F01b.sor", "f01b"},
+      {"Fab.sor", "fab"},
+      {"_a.sor", ""},
+      {".sor", ".sor"},
+      {"F01.tar.sor", "f01.tar"},
       {"ELMMIL0001_1550.sor", "elmmil0001_1550"},
   };
   for (const auto& [name, key] : cases) {
@@ -186,7 +195,9 @@ const PairingCase kPairings[] = {
     {"DirectionTagsWithSwappedLocations",
      {trace("F01_A.sor", "East", "West"), trace("f01-B.SOR", "west ", "EAST")},
      {pair("F01_A.sor", "f01-B.SOR")}},
-    {"DirectionTagsWithBlankLocations", {trace("F01_A.sor"), trace("f01-B.SOR", " ", "")}, {pair("F01_A.sor", "f01-B.SOR")}},
+    {"DirectionTagsWithBlankLocations",
+     {trace("F01_A.sor"), trace("f01-B.SOR", " ", "")},
+     {pair("F01_A.sor", "f01-B.SOR")}},
     {"DirectionTagsSameOrigin", {trace("F01_A.sor", "East", "West"), trace("F01_B.sor", "East", "West")}, {}},
     {"SameFibreIdSwappedLocations",
      {with_id(trace("x.sor", "East", "West"), "F-07"), with_id(trace("y.sor", "West", "East"), " f-07")},
@@ -207,10 +218,7 @@ const PairingCase kPairings[] = {
      {trace("ELMMIL0001.sor"), trace("MILELM0001.sor")},
      {pair("ELMMIL0001.sor", "MILELM0001.sor")},
      {{pair("ELMMIL0001.sor", "closed.sor")}, {}}},
-    {"UnpairedStaysSingle",
-     {trace("ELMMIL0001.sor"), trace("MILELM0001.sor")},
-     {},
-     {{}, {"/job/MILELM0001.sor"}}},
+    {"UnpairedStaysSingle", {trace("ELMMIL0001.sor"), trace("MILELM0001.sor")}, {}, {{}, {"/job/MILELM0001.sor"}}},
     {"UnpairedLeavesTheOthersToPair",
      {in_folder(trace("ELMMIL0001.sor"), "old"), trace("ELMMIL0001.sor"), trace("MILELM0001.sor")},
      {pair("ELMMIL0001.sor", "MILELM0001.sor")},
@@ -219,9 +227,7 @@ const PairingCase kPairings[] = {
 
 class Pairing : public testing::TestWithParam<PairingCase> {};
 
-TEST_P(Pairing, PairsAsTheRuleSays) {
-  EXPECT_EQ(pair_traces(GetParam().traces, GetParam().hand), GetParam().expected);
-}
+TEST_P(Pairing, PairsAsTheRuleSays) { EXPECT_EQ(pair_traces(GetParam().traces, GetParam().hand), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Table, Pairing, testing::ValuesIn(kPairings),
                          [](const auto& i) { return std::string(i.param.name); });
