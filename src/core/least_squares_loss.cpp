@@ -89,7 +89,7 @@ std::size_t finite_samples(std::span<const std::array<double, 2>> graph, SampleR
 }
 
 // Cuts one window as measure_loss says and fits its line.
-Result<FittedWindow> fit_window(const LossTrace& trace, const FibreSpan& window, double event_index) {
+Result<FittedWindow> fit_window(const LossTrace& trace, const FibreSpan& window, double event_m) {
   const auto too_short = [&](const FibreSpan& span) {
     return positions_in(span, trace.step_m).size() < kMinimumWindowSamples;
   };
@@ -101,21 +101,32 @@ Result<FittedWindow> fit_window(const LossTrace& trace, const FibreSpan& window,
   const FibreSpan within_trace = {within_fibre.from_m, std::min(within_fibre.to_m, trace_end_m)};
   if (too_short(within_trace)) return Error(kWindowPastTraceEnd);
 
-  FibreSpan best;
-  std::size_t most = 0;
+  // Another event inside the window splits it; the part nearest the event is
+  // the backscatter that leads to it.
+  std::optional<FibreSpan> nearest;
+  const auto distance = [&](const FibreSpan& part) { return std::max(part.from_m - event_m, event_m - part.to_m); };
   for (const FibreSpan& part : outside_dead_zones(within_trace, trace.dead_zones)) {
-    const std::size_t samples = finite_samples(trace.graph, positions_in(part, trace.step_m));
-    if (samples > most) {
-      most = samples;
-      best = part;
-    }
+    if (finite_samples(trace.graph, positions_in(part, trace.step_m)) < kMinimumWindowSamples) continue;
+    if (!nearest || distance(part) < distance(*nearest)) nearest = part;
   }
-  if (most < kMinimumWindowSamples) {
+  if (!nearest) {
     const bool zones_took_them =
         finite_samples(trace.graph, positions_in(within_trace, trace.step_m)) >= kMinimumWindowSamples;
     return Error(zones_took_them ? kWindowInDeadZone : kTooFewSamples);
   }
-  return FittedWindow{level_at_event(trace.graph, positions_in(best, trace.step_m), event_index), best};
+  return FittedWindow{level_at_event(trace.graph, positions_in(*nearest, trace.step_m), event_m / trace.step_m),
+                      *nearest};
+}
+
+// Where the trace shows an event rather than backscatter: up to where its
+// after-window begins when markers 2 to 4 stand in order around it (the launch
+// event has them, without a before-window), else for `fallback_m`.
+FibreSpan dead_zone_of(const sor::KeyEvent& event, std::int32_t group_index, double fallback_m) {
+  const std::int32_t at = event.event_propogation_time;
+  const double at_m = event_distance_m(at, group_index);
+  const bool marked = 0 <= event.marker_location_2 && event.marker_location_2 <= at && at < event.marker_location_3 &&
+                      event.marker_location_3 < event.marker_location_4;
+  return {at_m, marked ? event_distance_m(event.marker_location_3, group_index) : at_m + fallback_m};
 }
 
 }  // namespace
@@ -130,21 +141,6 @@ std::optional<LossWindows> marker_windows(const sor::KeyEvent& event, std::int32
   const auto metres = [&](std::int32_t time) { return event_distance_m(time, group_index); };
   return LossWindows{{metres(m1), metres(m2)}, metres(at), {metres(m3), metres(m4)}};
 }
-
-namespace {
-
-// Where the trace shows an event rather than backscatter: up to where its
-// after-window begins when markers 2 to 4 stand in order around it (the launch
-// event has them, without a before-window), else for `fallback_m`.
-FibreSpan dead_zone_of(const sor::KeyEvent& event, std::int32_t group_index, double fallback_m) {
-  const std::int32_t at = event.event_propogation_time;
-  const double at_m = event_distance_m(at, group_index);
-  const bool marked = 0 <= event.marker_location_2 && event.marker_location_2 <= at && at < event.marker_location_3 &&
-                      event.marker_location_3 < event.marker_location_4;
-  return {at_m, marked ? event_distance_m(event.marker_location_3, group_index) : at_m + fallback_m};
-}
-
-}  // namespace
 
 LossWindows mirror_windows(const LossWindows& windows, double fibre_end_m) {
   const double event_m = fibre_end_m - windows.event_m;
@@ -182,11 +178,9 @@ Result<LossTrace> loss_trace(const sor::SORFile& record, const OtdrDataSummary& 
 
 Result<MeasuredLoss> measure_loss(const LossTrace& trace, const LossWindows& windows) {
   if (!(windows.event_m >= 0 && windows.event_m <= trace.fibre_end_m)) return Error(kEventPastFibreEnd);
-  // A trace whose samples all lie at one place has no line to fit: every window then holds too few.
-  const double event_index = trace.step_m > 0 ? windows.event_m / trace.step_m : 0;
-  Result<FittedWindow> before = fit_window(trace, windows.before, event_index);
+  Result<FittedWindow> before = fit_window(trace, windows.before, windows.event_m);
   if (!before) return std::move(before).error();
-  Result<FittedWindow> after = fit_window(trace, windows.after, event_index);
+  Result<FittedWindow> after = fit_window(trace, windows.after, windows.event_m);
   if (!after) return std::move(after).error();
   return MeasuredLoss{before->level_at_event - after->level_at_event, before->span, after->span};
 }

@@ -104,8 +104,9 @@ struct MeasuredLoss {
 
 // Fits a least-squares line to the samples of each window and returns the
 // step between them at the event. Each window is first cut at the fibre end
-// and at the trace's last sample, then the largest part of it outside the
-// dead zones is fitted; non-finite levels are left out.
+// and at the trace's last sample; of its parts outside the dead zones, the
+// one nearest the event with enough samples is fitted (another event in the
+// window would otherwise add its own step); non-finite levels are left out.
 //
 // Fails with kEventPastFibreEnd when the event lies outside [0, fibre end];
 // for a window left with fewer than kMinimumWindowSamples samples, with

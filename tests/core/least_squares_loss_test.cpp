@@ -316,5 +316,50 @@ TEST(LeastSquaresCorpus, ReproducesTheInstrumentsOwnLosses) {
   }
 }
 
+// The cable job, each fibre shot from both ends: where both instruments
+// reported an event, the loss measured on one direction's trace with the other
+// direction's windows mirrored onto it must be the loss that direction's own
+// instrument stored. The windows are not the same ones that instrument fitted
+// (the other end's neighbouring events bound them), so the figures part by a
+// little more than the instruments' own reproduction: 0.02 dB, a tenth of what
+// decides a re-splice.
+TEST(LeastSquaresCorpus, MirroredWindowsGiveTheOtherInstrumentsLoss) {
+  std::vector<double> sizes;
+  for (int fibre = 1; fibre <= 4; ++fibre) {
+    const std::string number = "000" + std::to_string(fibre) + "_1550.sor";
+    const std::string east = std::string(TRACELOOM_CORPUS_DIR) + "/cable/ELMMIL" + number;
+    const std::string west = std::string(TRACELOOM_CORPUS_DIR) + "/cable/MILELM" + number;
+    for (const auto& [reporting, measured] : {std::pair{east, west}, std::pair{west, east}}) {
+      SCOPED_TRACE(reporting);
+      const Result<sor::SORFile> a = read_trace_record(reporting);
+      const Result<sor::SORFile> b = read_trace_record(measured);
+      ASSERT_TRUE(a && b);
+      const Result<OtdrDataSummary> summary_b = build_summary(*b);
+      ASSERT_TRUE(summary_b);
+      const Result<LossTrace> trace_b = loss_trace(*b, *summary_b);
+      ASSERT_TRUE(trace_b);
+      for (const sor::KeyEvent& event : a->key_events->key_events) {
+        const std::optional<LossWindows> windows = marker_windows(event, a->fixed_parameters->group_index);
+        if (!windows) continue;
+        const LossWindows on_b = mirror_windows(*windows, trace_b->fibre_end_m);
+        const auto seen_by_b = std::find_if(
+            b->key_events->key_events.begin(), b->key_events->key_events.end(), [&](const sor::KeyEvent& other) {
+              const double at = event_distance_m(other.event_propogation_time, b->fixed_parameters->group_index);
+              return std::abs(at - on_b.event_m) <= 10;
+            });
+        if (seen_by_b == b->key_events->key_events.end()) continue;
+        SCOPED_TRACE(event.event_number);
+        const Result<MeasuredLoss> got = measure_loss(*trace_b, on_b);
+        ASSERT_TRUE(got) << got.error().message();
+        sizes.push_back(std::abs(got->loss_db - seen_by_b->event_loss / 1000.0));
+        EXPECT_LE(sizes.back(), 0.02);
+      }
+    }
+  }
+  ASSERT_GE(sizes.size(), 30u);  // 33 events both instruments reported within 10 m
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_LE(sizes[sizes.size() / 2], 0.003);
+}
+
 }  // namespace
 }  // namespace traceloom::core
