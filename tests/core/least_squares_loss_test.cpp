@@ -104,6 +104,7 @@ struct WindowCase {
 const WindowCase kWindows[] = {
     {"AfterWindowCutAtFibreEnd", {{3100, 3500}, 3500, {3600, 4400}}, 4000, std::nullopt, 0, {3600, 4000}},
     {"AfterWindowAcrossDeadZone", {{1000, 2000}, 2000, {2001, 3800}}, 4000, std::nullopt, 0.2, {2001, 3000}},
+    {"BeforeWindowAcrossAnotherEvent", {{2100, 3500}, 3500, {3600, 3900}}, 4000, std::nullopt, 0, {3600, 3900}},
     {"BeforeWindowFromTraceStart", {{-300, 900}, 900, {1000, 1900}}, 4000, std::nullopt, 0, {1000, 1900}},
     {"WindowEndsAtSamples", {{1996, 2000}, 2000, {2001, 2005}}, 4000, std::nullopt, 0.2, {2001, 2005}},
     {"EventPastFibreEnd", {{3100, 3500}, 4200, {4300, 4400}}, 4000, kEventPastFibreEnd},
