@@ -4,7 +4,8 @@
 // for them (samples as bytes, record without bulk arrays), and for a long synthetic trace
 // the streamed summary reply against the same reply through the one reply
 // writer and against formatting its doubles alone (the reply should cost at
-// most twice that).
+// most twice that); and the pairing of a table's traces, which compares every
+// two of them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,9 +13,11 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/core/commands.h"
 #include "src/core/trace_data.h"
+#include "src/core/trace_pairing.h"
 #include "support/json_text.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
@@ -173,10 +176,35 @@ void BM_SyntheticDoublesFormattedAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_SyntheticDoublesFormattedAlone)->Unit(benchmark::kMillisecond);
 
+// A job of range(0) / 2 fibres, each shot from both ends and named in the
+// field convention, listed one direction after the other.
+void BM_PairTraces(benchmark::State& state) {
+  std::vector<traceloom::core::PairingFacts> traces;
+  const auto fibres = static_cast<int>(state.range(0) / 2);
+  for (const char* sites : {"ELMMIL", "MILELM"}) {
+    for (int fibre = 1; fibre <= fibres; ++fibre) {
+      traceloom::core::PairingFacts facts;
+      facts.file_name = sites + std::to_string(10000 + fibre).substr(1) + "_1550.sor";
+      facts.path = "/job/" + facts.file_name;
+      facts.fibre_id = facts.file_name.substr(0, 10);
+      facts.location_a = "ELMDALE";
+      facts.location_b = "MILLER";
+      facts.wavelength_nm = 1550;
+      facts.fibre_length_m = 69500 + fibre;
+      traces.push_back(std::move(facts));
+    }
+  }
+  for (auto _ : state) {
+    auto pairs = traceloom::core::pair_traces(traces, {});
+    benchmark::DoNotOptimize(pairs);
+  }
+}
+BENCHMARK(BM_PairTraces)->Arg(48)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void register_corpus_benchmarks() {
   for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("rev1_") || name == "README.md") continue;
+    if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
     benchmark::RegisterBenchmark(("BM_OpenAndSummaryReply/" + name).c_str(), open_and_summarise,
                                  entry.path().string())
         ->Unit(benchmark::kMicrosecond);

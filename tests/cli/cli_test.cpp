@@ -201,7 +201,7 @@ TEST(Cli, InvokeRunsTheWholeCorpusThroughOneStore) {
   std::string input;
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
-    if (entry.path().filename() == "README.md") continue;
+    if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
     paths.push_back(entry.path().string());
   }
   std::sort(paths.begin(), paths.end());
@@ -247,7 +247,7 @@ TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
   EXPECT_EQ(run.status, 1);  // the revision-1 files cannot be decoded
   EXPECT_EQ(run.err, "");
   const std::vector<json> rows = reply_lines(run.out);
-  ASSERT_EQ(rows.size(), 10u) << run.out;
+  ASSERT_EQ(rows.size(), 18u) << run.out;  // ten files, and eight in cable/
 
   // The same paths opened in the window's way, then its table asked for.
   std::string input;
@@ -276,7 +276,7 @@ TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
   const CliRun csv = run_cli("table " + quoted(TRACELOOM_CORPUS_DIR) + " --format csv");
   EXPECT_EQ(csv.status, 1);
   const std::vector<std::string> lines = text_lines(csv.out);
-  ASSERT_EQ(lines.size(), 11u) << csv.out;
+  ASSERT_EQ(lines.size(), 19u) << csv.out;
   EXPECT_TRUE(lines[0].starts_with("path,file_name,error,fibre_id,")) << lines[0];
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_TRUE(lines[i + 1].starts_with(rows[i]["path"].get<std::string>() + ",")) << lines[i + 1];

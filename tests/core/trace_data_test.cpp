@@ -55,7 +55,7 @@ TEST(TraceDataCorpus, LeanBodiesCarryExactlyWhatTheCommandsAnswer) {
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("rev1_") || name == "README.md") continue;
+    if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
     SCOPED_TRACE(name);
     const std::string path = entry.path().string();
     ASSERT_TRUE(traces.open_sorfile(path));
