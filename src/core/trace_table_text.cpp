@@ -8,7 +8,7 @@ namespace traceloom::core {
 using json = nlohmann::json;
 
 json trace_table_row_json(const TraceTableRow& row) {
-  return {
+  json object = {
       {"path", row.path},
       {"file_name", row.file_name},
       {"error", json_or_null(row.error)},
@@ -26,8 +26,11 @@ json trace_table_row_json(const TraceTableRow& row) {
       {"worst_non_reflective_loss_db", json_or_null(row.worst_non_reflective_loss_db)},
       {"worst_reflective_loss_db", json_or_null(row.worst_reflective_loss_db)},
       {"worst_reflectance_db", json_or_null(row.worst_reflectance_db)},
+      {"limits_name", json_or_null(row.limits_name)},
       {"pass", json_or_null(row.pass)},
   };
+  add_link_verdict_json(object, row.judged);
+  return object;
 }
 
 void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {
@@ -49,7 +52,8 @@ void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {
   line.number(row.worst_non_reflective_loss_db);
   line.number(row.worst_reflective_loss_db);
   line.number(row.worst_reflectance_db);
-  line.verdict(row.pass);
+  append_link_verdict_csv(line, row.judged);
+  line.text(row.limits_name);
   line.end();
 }
 

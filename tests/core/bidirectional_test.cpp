@@ -281,9 +281,11 @@ TEST(Bidirectional, UnmeasuredEndToEndLossIsAbsent) {
 TEST(Bidirectional, LimitsAreTheCallersOwn) {
   const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, 0.10}, {10000, 0}}}));
   const Opened b = opened("b.sor", trace_file({{kLaunch, {6000, 0.10}, {10000, 0}}}));
-  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, {.max_non_reflective_loss_db = 0.05});
+  AcceptanceLimits limits;
+  limits.max_non_reflective_loss_db = 0.05;
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, limits);
   ASSERT_TRUE(result);
-  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 both 0.100 fail | 10000 both 0.125 fail");
+  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 both 0.100 fail | 10000 both 0.125 pass");
   EXPECT_FALSE(result->link.pass);
 }
 

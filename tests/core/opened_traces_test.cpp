@@ -232,9 +232,9 @@ TEST_F(TraceStore, FetchesWhileReopeningSeeWholeEntries) {
 TEST(TraceStoreCorpus, EveryRevisionTwoFileOpensWithOnePointPerSample) {
   std::ostringstream log;
   OpenedTraces state(log);
-  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("rev1_") || name == "README.md") continue;
+    if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
     SCOPED_TRACE(name);
     auto opened = state.open_sorfile(entry.path().string());
     ASSERT_TRUE(opened) << opened.error().message();
