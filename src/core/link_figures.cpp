@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 
 #include "src/core/verdict_texts.h"
 
@@ -88,15 +87,21 @@ bool is_in_link(const LinkSpan& link, std::span<const LinkEvent> events, std::si
   return at_m >= link.start.distance_m && at_m <= link.end.distance_m;
 }
 
+std::string fixed_text(double value, int decimals) {
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  text.pop_back();
+  return text;
+}
+
 std::string metres_text(double metres) {
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.2f", std::abs(metres));
-  const std::string_view text(digits);
-  const std::size_t point = text.find('.');
-  std::string grouped(text.substr(0, point));
+  const std::string digits = fixed_text(std::abs(metres), 2);
+  const std::size_t point = std::min(digits.find('.'), digits.size());
+  std::string grouped = digits.substr(0, point);
   for (std::size_t at = grouped.size(); at > 3; at -= 3) grouped.insert(at - 3, ",");
-  const bool negative = metres < 0 && text != "0.00";
-  return (negative ? "-" : "") + grouped + std::string(text.substr(point)) + " m";
+  const bool negative = metres < 0 && digits != "0.00";
+  return (negative ? "-" : "") + grouped + digits.substr(point) + " m";
 }
 
 std::string span_place_text(const char* what, double from_m, double to_m) {

@@ -70,6 +70,9 @@ std::optional<LinkSpan> find_link(std::span<const LinkEvent> events, std::size_t
 // past the fibre end.
 bool is_in_link(const LinkSpan& link, std::span<const LinkEvent> events, std::size_t fibre_end, std::size_t index);
 
+// `value` with `decimals` decimals ("%.*f"), however large it is.
+std::string fixed_text(double value, int decimals);
+
 // "37,718.79 m": metres grouped by thousands, two decimals.
 std::string metres_text(double metres);
 

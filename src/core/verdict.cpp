@@ -1,7 +1,5 @@
 #include "src/core/verdict.h"
 
-#include <cstdio>
-
 #include "src/core/key_event_rules.h"
 #include "src/core/verdict_texts.h"
 
@@ -11,10 +9,9 @@ namespace {
 // `value` with at least `fewest` and at most `most` decimals: enough to show
 // 0.2225 as it is, and 0.30 as a limit is written.
 std::string decimals_text(double value, int fewest, int most) {
-  char digits[64];
-  std::snprintf(digits, sizeof digits, "%.*f", most, value);
-  std::string text(digits);
+  std::string text = fixed_text(value, most);
   const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;  // not a finite number
   while (text.size() > point + 1 + static_cast<std::size_t>(fewest) && text.back() == '0') text.pop_back();
   return text;
 }

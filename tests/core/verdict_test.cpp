@@ -216,6 +216,7 @@ TEST(Judge, DistancesAreGroupedByThousands) {
   const std::pair<double, const char*> kCases[] = {
       {0, "0.00 m"}, {999.994, "999.99 m"}, {999.995, "1,000.00 m"}, {37718.7899, "37,718.79 m"},
       {1234567.891, "1,234,567.89 m"}, {-1500.5, "-1,500.50 m"}, {-0.001, "0.00 m"},
+      {1e20, "100,000,000,000,000,000,000.00 m"},  // a cord typed with too many digits
   };
   for (const auto& [metres, text] : kCases) EXPECT_EQ(metres_text(metres), text) << metres;
 }
