@@ -39,8 +39,7 @@ void keep_larger(std::optional<double>& worst, double value) {
 }
 
 // One judged event's share of the worst figures.
-template <typename KeyEvent>
-void add_worst(const KeyEvent& event, TraceTableRow& row) {
+void add_worst(const sor::KeyEvent& event, TraceTableRow& row) {
   const bool reflective = is_reflective(event.event_code);
   if (const auto loss_db = measured_db(event.event_loss)) {
     keep_larger(reflective ? row.worst_reflective_loss_db : row.worst_non_reflective_loss_db, *loss_db);
