@@ -34,11 +34,6 @@ void CsvLine::whole(const std::optional<int>& value) {
   if (value) out_ += std::to_string(*value);
 }
 
-void CsvLine::verdict(const std::optional<bool>& pass) {
-  separate();
-  if (pass) out_ += *pass ? "pass" : "fail";
-}
-
 void CsvLine::end() { out_ += '\n'; }
 
 void CsvLine::separate() {

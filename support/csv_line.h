@@ -23,8 +23,6 @@ class CsvLine {
   // In the JSON number layout (append_double).
   void number(const std::optional<double>& value);
   void whole(const std::optional<int>& value);
-  // "pass" or "fail".
-  void verdict(const std::optional<bool>& pass);
   // Ends the line with "\n".
   void end();
 

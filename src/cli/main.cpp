@@ -2,14 +2,17 @@
 //
 //   traceloom-cli record FILE    the decoded record as JSON
 //   traceloom-cli summary FILE   the plotted summary as JSON
-//   traceloom-cli bidir A B [--tolerance M] [--format json|csv]
+//   traceloom-cli bidir A B [--tolerance M] [--format json|csv] [JUDGING]
 //                                the events of one fibre shot from both ends,
 //                                lined up and averaged (JSON by default)
-//   traceloom-cli table [--format csv|jsonl] PATH...
+//   traceloom-cli table [--format csv|jsonl] [JUDGING] PATH...
 //                                one traces-table row per SOR file (folders
 //                                walked), CSV with a header line by default;
 //                                a file that cannot be read is a row with its
 //                                error text and makes the exit status 1
+//   JUDGING: --launch-cord METRES --receive-cord METRES --limits FILE.json
+//                                the cords (0, none, by default) and the
+//                                acceptance limits (limits_file.h)
 //   traceloom-cli invoke         JSON requests on standard input, one per line:
 //                                {"cmd": "<name>", "args": {...}} ("args" may be
 //                                left out or null for a call without
@@ -17,7 +20,9 @@
 //                                or {"error": "<text>"}
 //
 // Errors go to standard error with exit status 1; a wrong command line prints
-// the usage with exit status 2.
+// the usage with exit status 2, and a wrong option value (a cord that is not
+// a length, a limits file that cannot be read or is wrong) one line naming it,
+// with exit status 2 too.
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -32,25 +37,31 @@
 #include "src/core/bidirectional_text.h"
 #include "src/core/command_request.h"
 #include "src/core/commands.h"
+#include "src/core/limits_file.h"
 #include "src/core/opened_traces.h"
 #include "src/core/record_json.h"
 #include "src/core/trace_files.h"
 #include "src/core/trace_table.h"
 #include "src/core/trace_table_text.h"
+#include "src/core/verdict_texts.h"
 #include "support/exception_text.h"
 #include "support/json_text.h"
 
 namespace {
 
+using traceloom::Error;
+using traceloom::Result;
 using traceloom::core::OpenedTraces;
 
 constexpr std::string_view kUsage =
     "usage: traceloom-cli record FILE     print the decoded record as JSON\n"
     "       traceloom-cli summary FILE    print the plotted summary as JSON\n"
-    "       traceloom-cli bidir A.sor B.sor [--tolerance M] [--format json|csv]\n"
+    "       traceloom-cli bidir A.sor B.sor [--tolerance M] [--format json|csv] [JUDGING]\n"
     "                                     line up one fibre shot from both ends\n"
-    "       traceloom-cli table [--format csv|jsonl] PATH...\n"
+    "       traceloom-cli table [--format csv|jsonl] [JUDGING] PATH...\n"
     "                                     one summary row per SOR file, folders walked\n"
+    "       JUDGING: [--launch-cord METRES] [--receive-cord METRES] [--limits FILE.json]\n"
+    "                                     the cords (0: none) and the acceptance limits\n"
     "       traceloom-cli invoke          run JSON requests from standard input, one per line:\n"
     "                                     {\"cmd\": \"<name>\", \"args\": {...}}\n";
 
@@ -80,32 +91,72 @@ int print_summary(const std::string& path) {
   return 0;
 }
 
+// A command line that cannot be run: an Error with an empty message calls
+// for the usage; any other names the wrong value.
+Error usage_fault() { return Error(""); }
+
+// The cords and limits that `table` and `bidir` judge by.
+struct JudgingOptions {
+  traceloom::core::CordLengths cords;
+  traceloom::core::AcceptanceLimits limits;
+};
+
+Result<double> cord_length(std::string_view option, std::string_view value) {
+  double metres = 0;
+  const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), metres);
+  if (fault != std::errc() || end != value.data() + value.size() || !std::isfinite(metres) || metres < 0) {
+    return Error(std::string(option) + ": " + traceloom::core::kNotACordLength + std::string(value));
+  }
+  return metres;
+}
+
+// Takes `option` and its value when it is a judging option: true when taken.
+Result<bool> take_judging_option(std::string_view option, std::string_view value, JudgingOptions& judging) {
+  if (option == "--launch-cord" || option == "--receive-cord") {
+    auto metres = cord_length(option, value);
+    if (!metres) return std::move(metres).error();
+    (option == "--launch-cord" ? judging.cords.launch_m : judging.cords.receive_m) = *metres;
+    return true;
+  }
+  if (option == "--limits") {
+    auto limits = traceloom::core::read_limits_file(std::string(value));
+    if (!limits) return std::move(limits).error();
+    judging.limits = std::move(*limits);
+    return true;
+  }
+  return false;
+}
+
 struct BidirOptions {
   std::string path_a;
   std::string path_b;
   std::optional<double> tolerance_m;
   bool csv = false;
+  JudgingOptions judging;
 };
 
-// The options after "bidir", or nothing when they are not a valid use.
-std::optional<BidirOptions> bidir_options(std::span<char* const> args) {
-  if (args.size() < 2) return std::nullopt;
-  BidirOptions options{args[0], args[1], std::nullopt, false};
+// The options after "bidir".
+Result<BidirOptions> bidir_options(std::span<char* const> args) {
+  if (args.size() < 2) return usage_fault();
+  BidirOptions options{args[0], args[1], std::nullopt, false, {}};
   for (std::size_t i = 2; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return std::nullopt;
+    if (i + 1 >= args.size()) return usage_fault();
     const std::string_view option = args[i];
     const std::string_view value = args[i + 1];
+    auto judging = take_judging_option(option, value, options.judging);
+    if (!judging) return std::move(judging).error();
+    if (*judging) continue;
     if (option == "--tolerance") {
       double metres = 0;
       const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), metres);
       if (fault != std::errc() || end != value.data() + value.size() || !std::isfinite(metres) || metres < 0) {
-        return std::nullopt;
+        return usage_fault();
       }
       options.tolerance_m = metres;
     } else if (option == "--format" && (value == "json" || value == "csv")) {
       options.csv = value == "csv";
     } else {
-      return std::nullopt;
+      return usage_fault();
     }
   }
   return options;
@@ -122,7 +173,7 @@ int print_bidirectional(const BidirOptions& options) {
     }
   }
   auto result = traceloom::core::analyse_opened(traces, options.path_a, options.path_b, options.tolerance_m,
-                                                traceloom::core::AcceptanceLimits{});
+                                                options.judging.limits, options.judging.cords);
   if (!result) {
     std::cerr << result.error().message() << '\n';
     return 1;
@@ -138,11 +189,12 @@ int print_bidirectional(const BidirOptions& options) {
 struct TableOptions {
   std::vector<std::string> paths;
   bool jsonl = false;
+  JudgingOptions judging;
 };
 
-// The options after "table", or nothing when they are not a valid use. "--"
-// ends the options, for paths that begin with "--".
-std::optional<TableOptions> table_options(std::span<char* const> args) {
+// The options after "table". "--" ends the options, for paths that begin
+// with "--".
+Result<TableOptions> table_options(std::span<char* const> args) {
   TableOptions options;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -151,27 +203,32 @@ std::optional<TableOptions> table_options(std::span<char* const> args) {
       options.paths.emplace_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (arg == "--format" && i + 1 < args.size() &&
+    } else if (i + 1 >= args.size()) {
+      return usage_fault();
+    } else if (auto judging = take_judging_option(arg, args[i + 1], options.judging); !judging || *judging) {
+      if (!judging) return std::move(judging).error();
+      ++i;
+    } else if (arg == "--format" &&
                (std::string_view(args[i + 1]) == "csv" || std::string_view(args[i + 1]) == "jsonl")) {
       options.jsonl = std::string_view(args[++i]) == "jsonl";
     } else {
-      return std::nullopt;
+      return usage_fault();
     }
   }
-  if (options.paths.empty()) return std::nullopt;
+  if (options.paths.empty()) return usage_fault();
   return options;
 }
 
 // Each file is read, decoded and written out before the next is read, so an
 // archive of any size takes the memory of one trace.
 int print_table(const TableOptions& options) {
-  const traceloom::core::AcceptanceLimits limits;
   const traceloom::core::DisplayThresholds thresholds;
   if (!options.jsonl) std::cout << traceloom::core::kTraceTableCsvHeader;
   bool every_file_decoded = true;
   std::string line;
   for (const std::string& path : traceloom::core::expand_folders(options.paths)) {
-    const traceloom::core::TraceTableRow row = traceloom::core::read_trace_table_row(path, limits, thresholds);
+    const traceloom::core::TraceTableRow row =
+        traceloom::core::read_trace_table_row(path, options.judging.limits, thresholds, options.judging.cords);
     if (row.error) every_file_decoded = false;
     line.clear();
     if (options.jsonl) {
@@ -242,21 +299,29 @@ int guarded(Body&& body) {
   return status;
 }
 
+// A wrong option value: one line naming it, and the status of a wrong
+// command line.
+int wrong_value(const Error& fault) {
+  std::cerr << "traceloom-cli: " << fault.message() << '\n';
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "record" && argc == 3) return guarded([&] { return print_record(argv[2]); });
   if (mode == "summary" && argc == 3) return guarded([&] { return print_summary(argv[2]); });
+  const auto rest = [&] { return std::span(argv + 2, static_cast<std::size_t>(argc - 2)); };
   if (mode == "bidir") {
-    if (const auto options = bidir_options(std::span(argv + 2, static_cast<std::size_t>(argc - 2)))) {
-      return guarded([&] { return print_bidirectional(*options); });
-    }
+    const auto options = bidir_options(rest());
+    if (options) return guarded([&] { return print_bidirectional(*options); });
+    if (!options.error().message().empty()) return wrong_value(options.error());
   }
   if (mode == "table") {
-    if (const auto options = table_options(std::span(argv + 2, static_cast<std::size_t>(argc - 2)))) {
-      return guarded([&] { return print_table(*options); });
-    }
+    const auto options = table_options(rest());
+    if (options) return guarded([&] { return print_table(*options); });
+    if (!options.error().message().empty()) return wrong_value(options.error());
   }
   if (mode == "invoke" && argc == 2) {
     // A save past the file-size limit, or into a pipe whose reader has gone,

@@ -1,11 +1,13 @@
 #include "src/core/bidirectional.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <tuple>
+
+#include "src/core/key_event_rules.h"
+#include "src/core/pair_verdict.h"
 
 namespace traceloom::core {
 namespace {
@@ -16,17 +18,19 @@ struct Event {
   std::string code;
   double loss_db = 0;
   std::optional<double> reflectance_db;
+  std::size_t number = 0;  // 1-based, in the record's order
 };
 
 struct TraceEvents {
   std::vector<Event> events;  // every key event, the last one last
-  double length_m = 0;        // the last event's distance
+  std::size_t fibre_end = 0;  // index of the fibre end event
+  double length_m = 0;        // the fibre end's distance
 };
 
 template <typename KeyEvent>
-Event read_event(const KeyEvent& event, std::int32_t group_index) {
+Event read_event(const KeyEvent& event, std::int32_t group_index, std::size_t number) {
   return {event_distance_m(event.event_propogation_time, group_index), event.event_code, event.event_loss / 1000.0,
-          measured_db(event.event_reflectance)};
+          measured_reflectance_db(event.event_reflectance), number};
 }
 
 Result<TraceEvents> read_events(const DirectionalTrace& trace) {
@@ -37,9 +41,12 @@ Result<TraceEvents> read_events(const DirectionalTrace& trace) {
   if (!record.key_events) return Error(kNoKeyEventsIn + trace.path);
   const std::int32_t group_index = record.fixed_parameters->group_index;
   TraceEvents read;
-  for (const sor::KeyEvent& event : record.key_events->key_events) read.events.push_back(read_event(event, group_index));
-  read.events.push_back(read_event(record.key_events->last_key_event, group_index));
-  read.length_m = read.events.back().distance_m;
+  for (const sor::KeyEvent& event : record.key_events->key_events) {
+    read.events.push_back(read_event(event, group_index, read.events.size() + 1));
+  }
+  read.events.push_back(read_event(record.key_events->last_key_event, group_index, read.events.size() + 1));
+  read.fibre_end = fibre_end_index(*record.key_events);
+  read.length_m = read.events[read.fibre_end].distance_m;
   return read;
 }
 
@@ -75,16 +82,16 @@ std::string kind_words(const std::string& code) {
 }
 
 // Whether a trace's first event is its launch event: within the tolerance of
-// the start, and not also its last.
+// the start, and not also its fibre end.
 bool has_launch_event(const TraceEvents& trace, double tolerance_m) {
-  return trace.events.size() > 1 && trace.events.front().distance_m <= tolerance_m;
+  return trace.fibre_end > 0 && trace.events.front().distance_m <= tolerance_m;
 }
 
 // Pairs of (index in A, index in B) that are the same event.
 std::vector<std::pair<std::size_t, std::size_t>> pair_events(const TraceEvents& a, const TraceEvents& b,
                                                              double tolerance_m) {
-  const std::size_t last_a = a.events.size() - 1;
-  const std::size_t last_b = b.events.size() - 1;
+  const std::size_t last_a = a.fibre_end;
+  const std::size_t last_b = b.fibre_end;
   std::vector<bool> used_a(a.events.size(), false);
   std::vector<bool> used_b(b.events.size(), false);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
@@ -116,30 +123,24 @@ std::optional<double> average(std::optional<double> x, std::optional<double> y) 
   return (*x + *y) / 2;
 }
 
-bool passes(const AlignedEvent& row, const std::string& code, const AcceptanceLimits& limits) {
-  const std::optional<double> loss = row.loss_average_db ? row.loss_average_db
-                                     : row.loss_a_to_b_db ? row.loss_a_to_b_db
-                                                          : row.loss_b_to_a_db;
-  const std::array reflectances{row.reflectance_a_to_b_db, row.reflectance_b_to_a_db};
-  return event_passes(code, loss, reflectances, limits);
-}
-
-AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b_m, const AcceptanceLimits& limits) {
+AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b_m) {
   AlignedEvent row;
   row.position_m = from_a != nullptr ? from_a->distance_m : mirrored_b_m;
   const std::string& code = from_a != nullptr ? from_a->code : from_b->code;
   row.kind = kind_words(code);
+  row.reflective = is_reflective(code);
   if (from_a != nullptr) {
     row.loss_a_to_b_db = from_a->loss_db;
     row.reflectance_a_to_b_db = from_a->reflectance_db;
+    row.event_a = from_a->number;
   }
   if (from_b != nullptr) {
     row.loss_b_to_a_db = from_b->loss_db;
     row.reflectance_b_to_a_db = from_b->reflectance_db;
+    row.event_b = from_b->number;
   }
   row.loss_average_db = average(row.loss_a_to_b_db, row.loss_b_to_a_db);
   row.seen_from = from_a == nullptr ? SeenFrom::kBToA : from_b == nullptr ? SeenFrom::kAToB : SeenFrom::kBoth;
-  row.pass = passes(row, code, limits);
   return row;
 }
 
@@ -227,7 +228,7 @@ const char* seen_from_word(SeenFrom seen) {
 
 Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, const DirectionalTrace& b,
                                                   std::optional<double> tolerance_m,
-                                                  const AcceptanceLimits& limits) {
+                                                  const AcceptanceLimits& limits, const CordLengths& cords) {
   auto events_a = read_events(a);
   if (!events_a) return std::move(events_a).error();
   auto events_b = read_events(b);
@@ -240,19 +241,20 @@ Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, con
 
   BidirectionalResult result;
   result.tolerance_m = tolerance_m.value_or(default_tolerance_m(events_a->length_m));
+  result.limits_name = limits.name;
   const auto pairs = pair_events(*events_a, *events_b, result.tolerance_m);
   std::vector<bool> paired_a(events_a->events.size(), false);
   std::vector<bool> paired_b(events_b->events.size(), false);
   const auto mirrored = [&](std::size_t in_b) { return events_b->length_m - events_b->events[in_b].distance_m; };
   for (const auto& [in_a, in_b] : pairs) {
     paired_a[in_a] = paired_b[in_b] = true;
-    result.events.push_back(aligned(&events_a->events[in_a], &events_b->events[in_b], mirrored(in_b), limits));
+    result.events.push_back(aligned(&events_a->events[in_a], &events_b->events[in_b], mirrored(in_b)));
   }
   for (std::size_t i = 0; i < events_a->events.size(); ++i) {
-    if (!paired_a[i]) result.events.push_back(aligned(&events_a->events[i], nullptr, 0, limits));
+    if (!paired_a[i]) result.events.push_back(aligned(&events_a->events[i], nullptr, 0));
   }
   for (std::size_t j = 0; j < events_b->events.size(); ++j) {
-    if (!paired_b[j]) result.events.push_back(aligned(nullptr, &events_b->events[j], mirrored(j), limits));
+    if (!paired_b[j]) result.events.push_back(aligned(nullptr, &events_b->events[j], mirrored(j)));
   }
   std::stable_sort(result.events.begin(), result.events.end(),
                    [](const AlignedEvent& x, const AlignedEvent& y) { return x.position_m < y.position_m; });
@@ -269,20 +271,22 @@ Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, con
   link.optical_return_loss_a_to_b_db = end_a.optical_return_loss / 1000.0;
   link.optical_return_loss_b_to_a_db = end_b.optical_return_loss / 1000.0;
   link.sections = sections(result.events, a, b, events_b->length_m);
-  link.pass = std::all_of(result.events.begin(), result.events.end(), [](const AlignedEvent& row) { return row.pass; });
+  link.fibre_end_event_a = events_a->fibre_end + 1;
+  link.fibre_end_event_b = events_b->fibre_end + 1;
+  judge_pair(result, cords, limits);
   return result;
 }
 
 Result<BidirectionalResult> analyse_opened(const OpenedTraces& traces, const std::string& path_a,
                                            const std::string& path_b, std::optional<double> tolerance_m,
-                                           const AcceptanceLimits& limits) {
+                                           const AcceptanceLimits& limits, const CordLengths& cords) {
   auto record_a = traces.get_sorfile(path_a);
   if (!record_a) return std::move(record_a).error();
   auto record_b = traces.get_sorfile(path_b);
   if (!record_b) return std::move(record_b).error();
   const OtdrDataSummary levels_a = levels_of(traces, path_a);
   const OtdrDataSummary levels_b = levels_of(traces, path_b);
-  return analyse_bidirectional({path_a, *record_a, levels_a}, {path_b, *record_b, levels_b}, tolerance_m, limits);
+  return analyse_bidirectional({path_a, *record_a, levels_a}, {path_b, *record_b, levels_b}, tolerance_m, limits, cords);
 }
 
 }  // namespace traceloom::core

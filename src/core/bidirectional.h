@@ -4,8 +4,8 @@
 //
 // Distances are the events' travel times at each trace's own group index. B's
 // events are mirrored onto A's axis by B's own fibre end: x = L_B − d_B, L_B
-// being the distance of B's last key event. Every key event takes part (there
-// are no display thresholds here).
+// being the distance of B's fibre end (fibre_end_index). Every key event takes
+// part (there are no display thresholds here).
 #pragma once
 
 #include <optional>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "sor/types.h"
-#include "src/core/key_event_rules.h"
 #include "src/core/opened_traces.h"
 #include "src/core/summary.h"
+#include "src/core/verdict.h"
 #include "support/result.h"
 
 namespace traceloom::core {
@@ -53,7 +53,12 @@ struct AlignedEvent {
   std::optional<double> reflectance_a_to_b_db;
   std::optional<double> reflectance_b_to_a_db;
   SeenFrom seen_from = SeenFrom::kBoth;
-  bool pass = true;
+  std::optional<std::size_t> event_a;  // the key event's number (1-based) in A's record, when A saw it
+  std::optional<std::size_t> event_b;  // the same in B's record
+  bool reflective = false;             // by the code the kind is read from
+  bool in_link = false;                // inside the link between the cords
+  std::optional<Verdict> verdict;      // absent when nothing of it was judged
+  bool pass = true;                    // the verdict is not a fail
 };
 
 // The fibre between two neighbouring aligned events.
@@ -75,11 +80,17 @@ struct LinkFigures {
   std::optional<double> optical_return_loss_a_to_b_db;
   std::optional<double> optical_return_loss_b_to_a_db;
   std::vector<Section> sections;
-  bool pass = true;  // every event passes
+  std::size_t fibre_end_event_a = 0;  // 1-based key event numbers of each trace's fibre end
+  std::size_t fibre_end_event_b = 0;
+  // The link between the cords on A's axis, judged on the rows: event numbers
+  // are 1-based positions in `events`.
+  LinkVerdict judged;
+  bool pass = true;  // the verdict is not a fail
 };
 
 struct BidirectionalResult {
   double tolerance_m = 0;
+  std::optional<std::string> limits_name;  // the name of the limits judged by
   std::vector<AlignedEvent> events;  // by position on A's axis
   LinkFigures link;
 };
@@ -89,14 +100,13 @@ struct BidirectionalResult {
 // the path of the trace it names.
 //
 // Pairing: a trace's launch event is its first key event when it lies within
-// the tolerance of the trace's start. A's last event pairs with B's launch
-// event and B's last with A's launch event, whatever their distance; the other
-// events pair nearest first within the tolerance, each at most once.
+// the tolerance of the trace's start and is not its fibre end. A's fibre end
+// pairs with B's launch event and B's fibre end with A's launch event,
+// whatever their distance; the other events pair nearest first within the
+// tolerance, each at most once.
 //
-// Judging: each event by event_passes (key_event_rules.h) with the average
-// loss, or the one loss measured when only one direction saw the event, and
-// the reflectances of both directions. A reflectance stored as "not measured"
-// counts as absent.
+// Judging: judge_pair (pair_verdict.h) on the rows as shown, the link between
+// `cords` on A's axis.
 //
 // Section attenuation: the fall in level per kilometre along the section, read
 // from each trace's graph (B's at the mirrored positions) as the slope of the
@@ -104,13 +114,13 @@ struct BidirectionalResult {
 // dead zones after its events stay out.
 Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, const DirectionalTrace& b,
                                                   std::optional<double> tolerance_m,
-                                                  const AcceptanceLimits& limits);
+                                                  const AcceptanceLimits& limits, const CordLengths& cords = {});
 
 // The same for two opened traces, by path: fails with kNoRecord for a path
 // not opened. A trace that cannot be plotted has no levels, so its section
 // attenuations are absent.
 Result<BidirectionalResult> analyse_opened(const OpenedTraces& traces, const std::string& path_a,
                                            const std::string& path_b, std::optional<double> tolerance_m,
-                                           const AcceptanceLimits& limits);
+                                           const AcceptanceLimits& limits, const CordLengths& cords = {});
 
 }  // namespace traceloom::core

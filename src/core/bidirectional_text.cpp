@@ -1,5 +1,6 @@
 #include "src/core/bidirectional_text.h"
 
+#include "src/core/verdict_text.h"
 #include "support/csv_line.h"
 #include "support/json_text.h"
 
@@ -8,7 +9,11 @@ namespace {
 
 using json = nlohmann::json;
 
-json event_json(const AlignedEvent& event) {
+json event_json(const AlignedEvent& event, std::size_t number, const LinkVerdict& judged) {
+  json reasons = json::array();
+  for (const Reason& reason : judged.reasons) {
+    if (reason.event == number) reasons.push_back(reason_json(reason));
+  }
   return {
       {"position_m", event.position_m},
       {"kind", event.kind},
@@ -18,6 +23,11 @@ json event_json(const AlignedEvent& event) {
       {"reflectance_a_to_b_db", json_or_null(event.reflectance_a_to_b_db)},
       {"reflectance_b_to_a_db", json_or_null(event.reflectance_b_to_a_db)},
       {"seen_from", seen_from_word(event.seen_from)},
+      {"event_a", json_or_null(event.event_a)},
+      {"event_b", json_or_null(event.event_b)},
+      {"in_link", event.in_link},
+      {"verdict", verdict_json(event.verdict)},
+      {"reasons", std::move(reasons)},
       {"pass", event.pass},
   };
 }
@@ -35,7 +45,7 @@ json section_json(const Section& section) {
 json link_json(const LinkFigures& link) {
   json sections = json::array();
   for (const Section& section : link.sections) sections.push_back(section_json(section));
-  return {
+  json object = {
       {"length_a_to_b_m", link.length_a_to_b_m},
       {"length_b_to_a_m", link.length_b_to_a_m},
       {"length_difference_m", link.length_difference_m},
@@ -45,23 +55,33 @@ json link_json(const LinkFigures& link) {
       {"optical_return_loss_a_to_b_db", json_or_null(link.optical_return_loss_a_to_b_db)},
       {"optical_return_loss_b_to_a_db", json_or_null(link.optical_return_loss_b_to_a_db)},
       {"sections", sections},
+      {"fibre_end_event_a", link.fibre_end_event_a},
+      {"fibre_end_event_b", link.fibre_end_event_b},
       {"pass", link.pass},
   };
+  add_link_verdict_json(object, link.judged);
+  return object;
 }
 
 }  // namespace
 
 json bidirectional_json(const BidirectionalResult& result) {
   json events = json::array();
-  for (const AlignedEvent& event : result.events) events.push_back(event_json(event));
-  return {{"events", events}, {"link", link_json(result.link)}, {"tolerance_m", result.tolerance_m}};
+  for (std::size_t i = 0; i < result.events.size(); ++i) {
+    events.push_back(event_json(result.events[i], i + 1, result.link.judged));
+  }
+  return {{"events", events},
+          {"link", link_json(result.link)},
+          {"tolerance_m", result.tolerance_m},
+          {"limits_name", json_or_null(result.limits_name)}};
 }
 
 std::string bidirectional_csv(const BidirectionalResult& result) {
   std::string out =
       "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
-      "reflectance_a_to_b_db,reflectance_b_to_a_db,pass\n";
-  for (const AlignedEvent& event : result.events) {
+      "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons\n";
+  for (std::size_t i = 0; i < result.events.size(); ++i) {
+    const AlignedEvent& event = result.events[i];
     CsvLine line(out);
     line.number(event.position_m);
     line.text(event.kind);
@@ -71,7 +91,10 @@ std::string bidirectional_csv(const BidirectionalResult& result) {
     line.number(event.loss_average_db);
     line.number(event.reflectance_a_to_b_db);
     line.number(event.reflectance_b_to_a_db);
-    line.verdict(event.pass);
+    line.word(event.in_link ? "true" : "false");
+    if (event.verdict) line.word(verdict_word(*event.verdict));
+    else line.text(std::nullopt);
+    line.text(event_reasons_text(result.link.judged, i + 1));
     line.end();
   }
   return out;

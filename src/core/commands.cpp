@@ -9,6 +9,7 @@
 #include "src/core/bidirectional.h"
 #include "src/core/bidirectional_text.h"
 #include "src/core/export_writer.h"
+#include "src/core/limits_file.h"
 #include "src/core/record_json.h"
 #include "src/core/reveal.h"
 #include "src/core/sidecar.h"
@@ -159,6 +160,42 @@ Result<void> take_limit(const Arguments& args, const char* key, double& limit) {
   return {};
 }
 
+// The limits and cords both judging commands take, each left out for its
+// default: the event limits, the link limits (null is off), the limit set's
+// name and the two cords.
+Result<void> take_judging(const Arguments& args, AcceptanceLimits& limits, CordLengths& cords) {
+  const std::pair<const char*, double*> kEventLimits[] = {
+      {"max_non_reflective_loss_db", &limits.max_non_reflective_loss_db},
+      {"max_reflective_loss_db", &limits.max_reflective_loss_db},
+      {"max_reflectance_db", &limits.max_reflectance_db},
+  };
+  for (const auto& [key, limit] : kEventLimits) {
+    if (auto taken = take_limit(args, key, *limit); !taken) return taken;
+  }
+  const std::pair<const char*, std::optional<double>*> kLinkLimits[] = {
+      {"max_link_loss_db", &limits.max_link_loss_db},
+      {"max_attenuation_db_per_km", &limits.max_attenuation_db_per_km},
+  };
+  for (const auto& [key, limit] : kLinkLimits) {
+    auto given = args.take_optional<std::optional<double>>(key, read_link_limit);
+    if (!given) return std::move(given).error();
+    if (*given) *limit = **given;
+  }
+  auto name = args.take_optional<std::string>("limits_name", read_string);
+  if (!name) return std::move(name).error();
+  limits.name = std::move(*name);
+  const std::pair<const char*, double*> kCords[] = {
+      {"launch_cord_m", &cords.launch_m},
+      {"receive_cord_m", &cords.receive_m},
+  };
+  for (const auto& [key, cord] : kCords) {
+    auto given = args.take_optional<double>(key, read_cord_length);
+    if (!given) return std::move(given).error();
+    if (*given) *cord = **given;
+  }
+  return {};
+}
+
 Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments& args) {
   auto path_a = args.take<std::string>("path_a", read_string);
   if (!path_a) return std::move(path_a).error();
@@ -167,15 +204,9 @@ Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments&
   auto tolerance = args.take_optional<double>("tolerance_m", read_tolerance);
   if (!tolerance) return std::move(tolerance).error();
   AcceptanceLimits limits;
-  const std::pair<const char*, double*> kLimits[] = {
-      {"max_non_reflective_loss_db", &limits.max_non_reflective_loss_db},
-      {"max_reflective_loss_db", &limits.max_reflective_loss_db},
-      {"max_reflectance_db", &limits.max_reflectance_db},
-  };
-  for (const auto& [key, limit] : kLimits) {
-    if (auto taken = take_limit(args, key, *limit); !taken) return std::move(taken).error();
-  }
-  auto result = analyse_opened(traces, *path_a, *path_b, *tolerance, limits);
+  CordLengths cords;
+  if (auto taken = take_judging(args, limits, cords); !taken) return std::move(taken).error();
+  auto result = analyse_opened(traces, *path_a, *path_b, *tolerance, limits, cords);
   if (!result) return std::move(result).error();
   return to_json_text(bidirectional_json(*result));
 }
@@ -197,21 +228,20 @@ Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args)
   auto paths = args.take<std::vector<std::string>>("paths", read_paths);
   if (!paths) return std::move(paths).error();
   AcceptanceLimits limits;
+  CordLengths cords;
+  if (auto taken = take_judging(args, limits, cords); !taken) return std::move(taken).error();
   DisplayThresholds thresholds;
-  const std::pair<const char*, double*> kSettings[] = {
-      {"max_non_reflective_loss_db", &limits.max_non_reflective_loss_db},
-      {"max_reflective_loss_db", &limits.max_reflective_loss_db},
-      {"max_reflectance_db", &limits.max_reflectance_db},
+  const std::pair<const char*, double*> kThresholds[] = {
       {"loss_threshold_db", &thresholds.loss_threshold_db},
       {"reflectance_threshold_db", &thresholds.reflectance_threshold_db},
   };
-  for (const auto& [key, setting] : kSettings) {
-    if (auto taken = take_limit(args, key, *setting); !taken) return std::move(taken).error();
+  for (const auto& [key, threshold] : kThresholds) {
+    if (auto taken = take_limit(args, key, *threshold); !taken) return std::move(taken).error();
   }
   json rows = json::array();
   for (const std::string& path : *paths) {
     auto record = traces.get_sorfile(path);
-    rows.push_back(trace_table_row_json(record ? trace_table_row(path, *record, limits, thresholds)
+    rows.push_back(trace_table_row_json(record ? trace_table_row(path, *record, limits, thresholds, cords)
                                                : failed_trace_table_row(path, record.error().message())));
   }
   return to_json_text(rows);

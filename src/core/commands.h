@@ -5,23 +5,63 @@
 // OpenedTraces::close_sorfile) and answers null, also for a path not open;
 // get_sorfile, get_summary and the data fetches then fail for it as for a
 // path never opened.
+// The two judging commands, analyse_bidirectional and get_trace_table, take
+// the same judging arguments, each left out for its default:
+//   `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db` (0.75),
+//   `max_reflectance_db` (-35): numbers;
+//   `max_link_loss_db`, `max_attenuation_db_per_km`: numbers of at least 0, or
+//   null; absent or null is off;
+//   `limits_name`: a string, the limit set's name, echoed as `limits_name`;
+//   `launch_cord_m`, `receive_cord_m`: numbers of at least 0 (0, no cord).
+// A wrong value fails the call naming the argument ("invalid args
+// `launch_cord_m` for command `get_trace_table`: not a cord length in metres
+// (a number of at least 0): -5"). Every verdict in a reply is the one judge's
+// (verdict.h): the link between the cords, its events judged against the
+// event limits, its loss and attenuation against the link limits. The page
+// shows these verdicts and decides none itself.
+//
+// The judged link, as both replies carry it (verdict_text.h):
+//   `link_start_m`, `link_end_m`, `link_length_m`, `link_loss_db`,
+//   `link_attenuation_db_per_km`: the link between the cords (null when the
+//   cords leave none);
+//   `link_start_event`, `link_end_event`: 1-based numbers of the events that
+//   bound it, null for a bound between events (a cord whose connector was
+//   not found);
+//   `fibre_end_event`: the 1-based number of the fibre end event;
+//   `verdict`: "pass" or "fail", null when nothing could be judged;
+//   `reasons`: [{`event` (1-based, null for a link limit), `distance_m` (null
+//   for a link limit), `what` ("splice loss", "connector loss",
+//   "reflectance", "link loss", "attenuation"), `value`, `limit`, `text`
+//   ("Event 7 at 37,718.79 m: splice loss 0.222 dB > 0.20 dB")}];
+//   `warnings`: texts ("No connector found at the end of the launch cord: the
+//   link starts at 1,000.00 m", a loss not measured counted as 0, why nothing
+//   was judged).
+// Events are numbered in the record's order for a trace, in the rows' order
+// for a pair. Events between the link's bounds are in the link (the fibre
+// end too, when it bounds it); the others (the cords, a ghost past the fibre
+// end) are never judged, nor is the fibre end.
 //
 // analyse_bidirectional lines up two opened traces of one fibre shot from
 // both ends (see bidirectional.h). Arguments: `path_a` and `path_b` (strings,
-// both opened by open_sorfile), and, each left out for its default, the
-// numbers `tolerance_m` (the larger of 10 m and 0.5 % of A's fibre length),
-// `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db` (0.75) and
-// `max_reflectance_db` (-35). Reply: bidirectional_json of the result. Errors:
-// "Unable to retrieve SOR data for path" for a path not opened, or the texts
-// of analyse_bidirectional.
+// both opened by open_sorfile), the judging arguments, and `tolerance_m` (a
+// number, left out for the larger of 10 m and 0.5 % of A's fibre length).
+// Reply: bidirectional_json of the result: `events`, each with `event_a` and
+// `event_b` (key event numbers in each record), `in_link`, its own `verdict`
+// and `reasons`, and `pass` (its verdict is not a fail); `link`, with the
+// judged link on the rows (cords on A's axis: the launch cord at A's end),
+// `fibre_end_event_a` and `fibre_end_event_b` (in each record) and `pass`
+// (the verdict is not a fail); `tolerance_m`; `limits_name`. Errors: "Unable
+// to retrieve SOR data for path" for a path not opened, or the texts of
+// analyse_bidirectional.
 //
 // get_trace_table answers the traces table (see trace_table.h). Arguments:
-// `paths` (a sequence of strings), and, each left out for its default, the
-// numbers `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db`
-// (0.75), `max_reflectance_db` (-35), `loss_threshold_db` (0.05) and
+// `paths` (a sequence of strings), the judging arguments, and, each left out
+// for its default, the numbers `loss_threshold_db` (0.05) and
 // `reflectance_threshold_db` (-65). Reply: one row per path, in the order
-// given (trace_table_row_json); a path not opened gives a row whose `error` is
-// "Unable to retrieve SOR data for path".
+// given (trace_table_row_json): its figures, the judged link, `limits_name`,
+// and `pass` (the verdict as true or false, null when nothing was judged),
+// kept while the page moves to `verdict`. A path not opened gives a row whose
+// `error` is "Unable to retrieve SOR data for path".
 //
 // The streamed exports (see export_streams.h): begin_export {`path`} answers
 // a token; append_export {`token`, `dataB64`}, finish_export {`token`} and

@@ -15,6 +15,11 @@ std::optional<double> measured_db(std::int32_t thousandths) {
   return thousandths / 1000.0;
 }
 
+std::optional<double> measured_reflectance_db(std::int32_t thousandths) {
+  if (thousandths == 0) return std::nullopt;
+  return measured_db(thousandths);
+}
+
 bool is_reflective(std::string_view code) { return code.starts_with('1') || code.starts_with('2'); }
 
 bool is_end_of_fibre(std::string_view code) { return code.size() > 1 && code[1] == 'E'; }
@@ -27,18 +32,13 @@ bool is_shown(std::string_view code, std::int32_t loss_thousandths, std::int32_t
   return measured_db(loss_thousandths).value_or(0) >= thresholds.loss_threshold_db;
 }
 
-bool event_passes(std::string_view code, std::optional<double> loss_db,
-                  std::span<const std::optional<double>> reflectances_db, const AcceptanceLimits& limits) {
-  const bool reflective = is_reflective(code);
-  if (!is_end_of_fibre(code)) {
-    const double limit = reflective ? limits.max_reflective_loss_db : limits.max_non_reflective_loss_db;
-    if (loss_db && *loss_db > limit) return false;
+std::size_t fibre_end_index(const sor::KeyEvents& events) {
+  const std::vector<sor::KeyEvent>& ordinary = events.key_events;
+  for (std::size_t i = 0; i < ordinary.size(); ++i) {
+    // "Past the start" by travel time, which needs no group index.
+    if (ordinary[i].event_propogation_time > 0 && is_end_of_fibre(ordinary[i].event_code)) return i;
   }
-  if (!reflective) return true;
-  for (const std::optional<double>& reflectance : reflectances_db) {
-    if (reflectance && *reflectance > limits.max_reflectance_db) return false;
-  }
-  return true;
+  return ordinary.size();
 }
 
 }  // namespace traceloom::core

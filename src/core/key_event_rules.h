@@ -1,24 +1,19 @@
-// How a key event is read and judged: its distance, its measured values, what
-// its code says, whether the display thresholds show it and whether it meets
-// the acceptance limits. The bidirectional analysis and the traces table both
-// judge events by these rules, so that a trace passes or fails the same way in
-// either; the page applies the same display thresholds, and both sides run the
-// named cases of tests/cases/ so that they cannot drift apart.
+// How a key event is read: its distance, its measured values, what its code
+// says, which event is the fibre's end, and whether the display thresholds
+// show it. The judge, the traces table and the bidirectional analysis all read
+// events by these rules, so that a trace reads the same in each; the page
+// applies the same display thresholds, and both sides run the named cases of
+// tests/cases/ so that they cannot drift apart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
-namespace traceloom::core {
+#include "sor/types.h"
 
-// The acceptance limits, in dB. Defaults are common acceptance practice.
-struct AcceptanceLimits {
-  double max_non_reflective_loss_db = 0.30;
-  double max_reflective_loss_db = 0.75;
-  double max_reflectance_db = -35.0;
-};
+namespace traceloom::core {
 
 // Which key events the trace view shows: a reflective event whose reflectance
 // is at least reflectance_threshold_db, any other event whose loss is at least
@@ -37,6 +32,12 @@ double event_distance_m(std::int32_t time, std::int32_t group_index);
 // "not measured" (the smallest 32-bit integer) in it.
 std::optional<double> measured_db(std::int32_t thousandths);
 
+// A reflectance stored in thousandths of a dB, or absent when not measured:
+// stored as the smallest 32-bit integer, or as exactly 0, which several
+// instruments store on non-reflective events (no real reflection reaches
+// 0 dB; glass to air is about -14.7 dB).
+std::optional<double> measured_reflectance_db(std::int32_t thousandths);
+
 // Codes beginning "1" (reflective) or "2" (saturated reflection).
 bool is_reflective(std::string_view code);
 
@@ -49,14 +50,11 @@ bool is_end_of_fibre(std::string_view code);
 bool is_shown(std::string_view code, std::int32_t loss_thousandths, std::int32_t reflectance_thousandths,
               const DisplayThresholds& thresholds);
 
-// Whether an event meets the limits. A reflective event passes when its loss
-// is at most max_reflective_loss_db and each measured reflectance at most
-// max_reflectance_db; any other event when its loss is at most
-// max_non_reflective_loss_db. `loss_db` is the loss judged (absent when no
-// loss was measured); an end-of-fibre event's loss is not a loss within the
-// link and is not judged. `reflectances_db` are the reflectances seen, one per
-// direction; absent ones are not judged.
-bool event_passes(std::string_view code, std::optional<double> loss_db,
-                  std::span<const std::optional<double>> reflectances_db, const AcceptanceLimits& limits);
+// The fibre's end among the record's key events, as an index into its events
+// in the record's order (the ordinary ones, then the last): the first event
+// past the start coded as the end of the fibre, else the last key event. An
+// event at the start coded as an end is the launch, not the end; a key event
+// listed after the end (a ghost reflection) is not the end either.
+std::size_t fibre_end_index(const sor::KeyEvents& events);
 
 }  // namespace traceloom::core

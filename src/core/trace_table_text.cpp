@@ -28,11 +28,13 @@ json trace_table_row_json(const TraceTableRow& row) {
       {"worst_non_reflective_loss_db", json_or_null(row.worst_non_reflective_loss_db)},
       {"worst_reflective_loss_db", json_or_null(row.worst_reflective_loss_db)},
       {"worst_reflectance_db", json_or_null(row.worst_reflectance_db)},
+      {"limits_name", json_or_null(row.limits_name)},
       {"pass", json_or_null(row.pass)},
   };
   // JSON text must be UTF-8, but a file name need not be: its exact bytes
   // travel beside the readable form, so that a script can still open it.
   if (!is_valid_utf8(row.path)) object["path_bytes_base64"] = encode_base64(row.path);
+  add_link_verdict_json(object, row.judged);
   return object;
 }
 
@@ -55,7 +57,8 @@ void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {
   line.number(row.worst_non_reflective_loss_db);
   line.number(row.worst_reflective_loss_db);
   line.number(row.worst_reflectance_db);
-  line.verdict(row.pass);
+  append_link_verdict_csv(line, row.judged);
+  line.text(row.limits_name);
   line.end();
 }
 

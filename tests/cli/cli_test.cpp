@@ -79,6 +79,74 @@ TEST(Cli, UsageErrorsExitWithTwo) {
   }
 }
 
+TEST(Cli, WrongJudgingValuesAreRefusedNamingThem) {
+  ScratchFolder folder;
+  write_file(folder / "unknown.json", R"({"max_splice_db": 0.2})");
+  write_file(folder / "not-json.json", "max_link_loss_db = 14");
+  const std::pair<std::string, std::string> kCases[] = {
+      {"table --launch-cord -5 a.sor", "--launch-cord: not a cord length in metres (a number of at least 0): -5"},
+      {"table --receive-cord 1km a.sor",
+       "--receive-cord: not a cord length in metres (a number of at least 0): 1km"},
+      {"bidir a.sor b.sor --launch-cord nan",
+       "--launch-cord: not a cord length in metres (a number of at least 0): nan"},
+      {"table --limits " + quoted(folder / "unknown.json") + " a.sor",
+       "Invalid limits file " + (folder / "unknown.json") + ": unknown key `max_splice_db`"},
+      {"bidir a.sor b.sor --limits " + quoted(folder / "not-json.json"),
+       "Invalid limits file " + (folder / "not-json.json") + ": "},
+      {"table --limits " + quoted(folder / "missing.json") + " a.sor",
+       "Failed to read the limits file: " + (folder / "missing.json")},
+  };
+  for (const auto& [arguments, error] : kCases) {
+    SCOPED_TRACE(arguments);
+    const CliRun run = run_cli(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("traceloom-cli: " + error)) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// The job the cable sample comes from: 1 km cords at both ends, and a named
+// limit set with the link limits a contract sets.
+TEST(Cli, CableJudgedBetweenTheCords) {
+  ScratchFolder folder;
+  write_file(folder / "contract.json",
+             R"({"name": "Contract 7", "max_non_reflective_loss_db": 0.2, "max_link_loss_db": 14.5,)"
+             R"( "max_attenuation_db_per_km": 0.18})");
+  const std::string cords = " --launch-cord 1000 --receive-cord 1000 --limits " + quoted(folder / "contract.json");
+  const std::string a = corpus_file("cable/ELMMIL0001_1550.sor");
+  const std::string b = corpus_file("cable/MILELM0001_1550.sor");
+
+  const CliRun table = run_cli("table --format jsonl" + cords + " " + quoted(a));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const json row = json::parse(table.out);
+  EXPECT_EQ(row["limits_name"], "Contract 7");
+  EXPECT_EQ(row["link_start_event"], 2);
+  EXPECT_EQ(row["link_end_event"], 13);
+  EXPECT_EQ(row["fibre_end_event"], 14);
+  EXPECT_EQ(row["verdict"], "fail");
+  EXPECT_EQ(row["reasons"],
+            json::parse(R"([{"distance_m":null,"event":null,"limit":0.18,"value":)" +
+                        row["link_attenuation_db_per_km"].dump() +
+                        R"(,"what":"attenuation","text":"Link 1,001.86–68,549.48 m: attenuation 0.185 dB/km > )"
+                        R"(0.18 dB/km"}])"));
+
+  const CliRun pair = run_cli("bidir " + quoted(a) + " " + quoted(b) + cords);
+  ASSERT_EQ(pair.status, 0) << pair.err;
+  const json result = json::parse(pair.out);
+  EXPECT_EQ(result["limits_name"], "Contract 7");
+  const json& link = result["link"];
+  EXPECT_EQ(link["link_start_m"], row["link_start_m"]);
+  EXPECT_EQ(link["link_end_m"], row["link_end_m"]);
+  EXPECT_EQ(link["verdict"], "fail");
+  std::vector<std::string> whats;
+  for (const json& reason : link["reasons"]) whats.push_back(reason["what"]);
+  // B saw a 0.222 dB splice A did not: judged on its own, over the contract's 0.2 dB.
+  EXPECT_EQ(whats, (std::vector<std::string>{"splice loss", "attenuation"}));
+  EXPECT_EQ(link["reasons"][0]["text"], "Event 3 at 7,028.30 m: splice loss 0.222 dB > 0.20 dB");
+  EXPECT_EQ(result["events"][2]["verdict"], "fail");
+  EXPECT_EQ(result["events"][0]["in_link"], false);
+}
+
 TEST(Cli, RecordPrintsTheDecodedRecord) {
   const CliRun run = run_cli("record " + quoted(corpus_file("sample1310_lowDR.sor")));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -156,9 +224,11 @@ TEST(Cli, BidirPrintsJsonOrCsv) {
   ASSERT_EQ(rows.size(), 4u) << as_csv.out;
   EXPECT_EQ(rows[0],
             "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
-            "reflectance_a_to_b_db,reflectance_b_to_a_db,pass");
-  EXPECT_EQ(rows[1], "0.0,Found event - reflective,both,0.25,0.0,0.125,-50.0,-60.0,pass");
-  EXPECT_TRUE(rows[2].ends_with(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,pass")) << rows[2];
+            "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons");
+  EXPECT_EQ(rows[1], "0.0,Found event - reflective,both,0.25,0.0,0.125,-50.0,-60.0,true,pass,");
+  EXPECT_TRUE(rows[2].ends_with(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,true,pass,"))
+      << rows[2];
+  EXPECT_TRUE(rows[3].ends_with(",true,,")) << rows[3];  // the fibre end: in the link, never judged
 }
 
 // The analysis reads only the records: a trace with nothing to plot is still taken.
@@ -200,7 +270,7 @@ TEST(Cli, BidirFailuresPrintTheFixedText) {
 TEST(Cli, InvokeRunsTheWholeCorpusThroughOneStore) {
   std::string input;
   std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TRACELOOM_CORPUS_DIR)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
     paths.push_back(entry.path().string());
   }
@@ -247,7 +317,7 @@ TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
   EXPECT_EQ(run.status, 1);  // the revision-1 files cannot be decoded
   EXPECT_EQ(run.err, "");
   const std::vector<json> rows = reply_lines(run.out);
-  ASSERT_EQ(rows.size(), 18u) << run.out;  // ten files, and eight in cable/
+  ASSERT_EQ(rows.size(), 18u) << run.out;  // ten files, and the cable sample's eight
 
   // The same paths opened in the window's way, then its table asked for.
   std::string input;
@@ -296,7 +366,9 @@ TEST(Cli, TableOfDecodableFilesExitsWithZero) {
   // The subfolder "east" falls before "F2.SOR" in name order.
   EXPECT_TRUE(lines[1].starts_with((folder / "cable/east/F10.sor") + ",F10.sor,,TXX-V.04711.L,,"))
       << lines[1];
-  EXPECT_TRUE(lines[1].ends_with(",4,0.601,0.284,-52.18,fail")) << lines[1];
+  EXPECT_NE(lines[1].find(",4,0.601,0.284,-52.18,0.0,2317.4"), std::string::npos) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(",fail,\"Event 2 at 1,100.60 m: splice loss 0.495 dB > 0.30 dB; Event 3 at "
+                                 "1,161.89 m: splice loss 0.601 dB > 0.30 dB\",,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with((folder / "cable/F2.SOR") + ",")) << lines[2];
 }
 

@@ -160,6 +160,21 @@ const AlignmentCase kAlignmentCases[] = {
      {{kLaunch, {6000, 0.7, -40000, "1F9999"}, {10000, 0}}},
      std::nullopt,
      "0 both 0.125 pass | 4000 both 0.700 pass | 10000 both 0.125 pass"},
+    {"ReflectanceStoredAsZeroIsNotMeasured",
+     {{kLaunch, {5000, 0.1, -50000, "1F9999"}, {10000, 0}}},
+     {{kLaunch, {5000, 0.1, 0, "0F9999"}, {10000, 0}}},
+     std::nullopt,
+     "0 both 0.125 pass | 5000 both 0.100 pass | 10000 both 0.125 pass"},
+    {"LaunchPairedWithTheOpenEndOfTheOtherWay",
+     {{kLaunch, {10000, 0}}},
+     {{kLaunch, {10000, 0, -14000, "1E9999"}}},
+     std::nullopt,
+     "0 both 0.125 pass | 10000 both 0.125 pass"},
+    {"GhostPastTheFibreEndIsNeitherTheEndNorJudged",
+     {{kLaunch, {4000, 0.1}, {10000, 0, -14000, "1E9999"}, {21200, 2.0, -20000, "1F9999"}}},
+     {{kLaunch, {6000, 0.1}, {10000, 0, -14000, "1E9999"}}},
+     std::nullopt,
+     "0 both 0.125 pass | 4000 both 0.100 pass | 10000 both 0.125 pass | 21200 a_to_b - pass"},
     {"EndOfFibreLossIsNotJudged",
      {{kLaunch, {10000, 2.0, -20000, "0E9999"}}},
      {{{0, 2.0, -20000, "0F9999"}, {10000, 0}}},
@@ -182,6 +197,19 @@ TEST_P(Alignment, RowsMatchTable) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Alignment, ::testing::ValuesIn(kAlignmentCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bidirectional, GhostPastTheFibreEndDoesNotSetTheLength) {
+  const Opened a = opened("a.sor", trace_file({{kLaunch, {10000, 0, -14000, "1E9999"}, {21200, 0}}}));
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {10000, 0, -14000, "1E9999"}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result);
+  EXPECT_NEAR(result->link.length_a_to_b_m, 10000, 0.01);
+  EXPECT_EQ(result->link.fibre_end_event_a, 2u);
+  ASSERT_EQ(result->events.size(), 3u);
+  EXPECT_EQ(result->events[1].event_a, 2u);  // A's end meets B's launch
+  EXPECT_EQ(result->events[1].event_b, 1u);
+  EXPECT_FALSE(result->events[2].in_link);
+}
 
 TEST(Bidirectional, RowCarriesBothDirectionsValuesAndKindFromA) {
   const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, -0.10, kNotMeasured, "0F9999"}, {10000, 0}}}));
@@ -281,9 +309,11 @@ TEST(Bidirectional, UnmeasuredEndToEndLossIsAbsent) {
 TEST(Bidirectional, LimitsAreTheCallersOwn) {
   const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, 0.10}, {10000, 0}}}));
   const Opened b = opened("b.sor", trace_file({{kLaunch, {6000, 0.10}, {10000, 0}}}));
-  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, {.max_non_reflective_loss_db = 0.05});
+  AcceptanceLimits limits;
+  limits.max_non_reflective_loss_db = 0.05;
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, limits);
   ASSERT_TRUE(result);
-  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 both 0.100 fail | 10000 both 0.125 fail");
+  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 both 0.100 fail | 10000 both 0.125 pass");
   EXPECT_FALSE(result->link.pass);
 }
 
@@ -360,6 +390,80 @@ TEST(Bidirectional, RealTraceAndItsMirrorAverageToTheOriginalLosses) {
     EXPECT_DOUBLE_EQ(*row.loss_average_db, originals[i].loss / 1000.0);
   }
   EXPECT_NEAR(result->link.length_difference_m, 0, 1e-9);
+}
+
+Opened opened_corpus(const std::string& name) {
+  const auto bytes = testing::read_file(testing::corpus_file(name));
+  EXPECT_TRUE(bytes) << name;
+  auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
+  EXPECT_TRUE(record) << name;
+  return {name, *record, build_summary(*record).value()};
+}
+
+// Every fibre of the cable sample, both ways, under the default limits and
+// under strict ones, with the job's cords and without: each verdict is
+// decided on the figures its row shows, and the link loss is the rows' losses
+// and the sections' attenuations as shown.
+TEST(Bidirectional, CablePairsShowTheFiguresTheirVerdictsJudge) {
+  AcceptanceLimits strict;
+  strict.max_non_reflective_loss_db = 0.1;
+  strict.max_reflective_loss_db = 0.3;
+  strict.max_reflectance_db = -55;
+  strict.max_link_loss_db = 13.5;
+  for (const std::string fibre : {"0001", "0002", "0003", "0004"}) {
+    const Opened a = opened_corpus("cable/ELMMIL" + fibre + "_1550.sor");
+    const Opened b = opened_corpus("cable/MILELM" + fibre + "_1550.sor");
+    for (const AcceptanceLimits& limits : {AcceptanceLimits{}, strict}) {
+      for (const CordLengths& cords : {CordLengths{}, CordLengths{1000, 1000}}) {
+        SCOPED_TRACE(fibre + " cords " + std::to_string(cords.launch_m) + " limits " +
+                     std::to_string(limits.max_non_reflective_loss_db));
+        auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, limits, cords);
+        ASSERT_TRUE(result) << result.error().message();
+        const LinkVerdict& judged = result->link.judged;
+        ASSERT_TRUE(judged.link);
+        double loss_db = 0;
+        for (std::size_t i = 0; i < result->events.size(); ++i) {
+          SCOPED_TRACE(i + 1);
+          const AlignedEvent& row = result->events[i];
+          const std::optional<double> shown_loss =
+              row.loss_average_db ? row.loss_average_db : row.loss_a_to_b_db ? row.loss_a_to_b_db : row.loss_b_to_a_db;
+          const bool fibre_end = i == *judged.fibre_end;
+          if (row.in_link && !fibre_end) loss_db += shown_loss.value_or(0);
+          if (i > 0) {
+            const Section& section = result->link.sections[i - 1];
+            const double from = std::max(section.from_m, judged.link->start.distance_m);
+            const double to = std::min(section.to_m, judged.link->end.distance_m);
+            if (to > from) loss_db += section.attenuation_average_db_per_km.value() * (to - from) / 1000;
+          }
+          std::vector<double> over;
+          if (row.in_link && !fibre_end) {
+            const double limit = row.reflective ? limits.max_reflective_loss_db : limits.max_non_reflective_loss_db;
+            if (shown_loss && *shown_loss > limit) over.push_back(*shown_loss);
+            const std::pair<std::optional<double>, bool> kReflectances[] = {
+                {row.reflectance_a_to_b_db, row.event_a == result->link.fibre_end_event_a},
+                {row.reflectance_b_to_a_db, row.event_b == result->link.fibre_end_event_b}};
+            for (const auto& [reflectance, open_end] : kReflectances) {
+              if (row.reflective && reflectance && !open_end && *reflectance > limits.max_reflectance_db) {
+                over.push_back(*reflectance);
+              }
+            }
+          }
+          std::vector<double> reasons;
+          for (const Reason& reason : judged.reasons) {
+            if (reason.event == i + 1) reasons.push_back(reason.value);
+          }
+          EXPECT_EQ(reasons, over);
+          EXPECT_EQ(row.pass, over.empty());
+        }
+        EXPECT_NEAR(judged.link->loss_db, loss_db, 1e-9);
+        const bool link_over = limits.max_link_loss_db && loss_db > *limits.max_link_loss_db;
+        EXPECT_EQ(judged.verdict == Verdict::kFail,
+                  link_over || std::any_of(result->events.begin(), result->events.end(),
+                                           [](const AlignedEvent& row) { return !row.pass; }));
+        EXPECT_EQ(result->link.pass, judged.verdict == Verdict::kPass);
+      }
+    }
+  }
 }
 
 }  // namespace

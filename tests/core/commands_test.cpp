@@ -157,18 +157,40 @@ const CommandCase kCases[] = {
     {"TableNoPaths", "get_trace_table", R"({"paths": []})", "[]", nullptr},
     {"TablePathNotOpen", "get_trace_table", R"({"paths": ["@/other.sor"]})",
      R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
-     R"("error":"Unable to retrieve SOR data for path","fibre_id":null,"fibre_length_m":null,)"
-     R"("file_name":"other.sor","location_a":null,"location_b":null,"optical_return_loss_db":null,)"
-     R"("pass":null,"path":"@/other.sor","pulse_width_ns":null,"shown_events":0,"wavelength_nm":null,)"
+     R"("error":"Unable to retrieve SOR data for path","fibre_end_event":null,"fibre_id":null,"fibre_length_m":null,)"
+     R"("file_name":"other.sor","limits_name":null,"link_attenuation_db_per_km":null,"link_end_event":null,)"
+     R"("link_end_m":null,"link_length_m":null,"link_loss_db":null,"link_start_event":null,"link_start_m":null,)"
+     R"("location_a":null,"location_b":null,"optical_return_loss_db":null,)"
+     R"("pass":null,"path":"@/other.sor","pulse_width_ns":null,"reasons":[],"shown_events":0,"verdict":null,)"
+     R"("warnings":[],"wavelength_nm":null,)"
      R"("worst_non_reflective_loss_db":null,"worst_reflectance_db":null,"worst_reflective_loss_db":null}])",
      nullptr},
-    {"TableOpenTraceWithoutEvents", "get_trace_table", R"({"paths": ["@/trace.sor"]})",
+    {"TableOpenTraceWithoutEvents", "get_trace_table", R"({"paths": ["@/trace.sor"], "limits_name": "Contract A"})",
      R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
-     R"("error":null,"fibre_id":null,"fibre_length_m":null,)"
-     R"("file_name":"trace.sor","location_a":null,"location_b":null,"optical_return_loss_db":null,)"
-     R"("pass":null,"path":"@/trace.sor","pulse_width_ns":10,"shown_events":0,"wavelength_nm":null,)"
+     R"("error":null,"fibre_end_event":null,"fibre_id":null,"fibre_length_m":null,)"
+     R"("file_name":"trace.sor","limits_name":"Contract A","link_attenuation_db_per_km":null,"link_end_event":null,)"
+     R"("link_end_m":null,"link_length_m":null,"link_loss_db":null,"link_start_event":null,"link_start_m":null,)"
+     R"("location_a":null,"location_b":null,"optical_return_loss_db":null,)"
+     R"("pass":null,"path":"@/trace.sor","pulse_width_ns":10,"reasons":[],"shown_events":0,"verdict":null,)"
+     R"("warnings":["No key events: nothing to judge"],"wavelength_nm":null,)"
      R"("worst_non_reflective_loss_db":null,"worst_reflectance_db":null,"worst_reflective_loss_db":null}])",
      nullptr},
+    {"TableCordNegative", "get_trace_table", R"({"paths": [], "launch_cord_m": -5})", nullptr,
+     "invalid args `launch_cord_m` for command `get_trace_table`: not a cord length in metres (a number of at least "
+     "0): -5"},
+    {"TableCordText", "get_trace_table", R"({"paths": [], "receive_cord_m": "1000"})", nullptr,
+     "invalid args `receive_cord_m` for command `get_trace_table`: not a cord length in metres (a number of at least "
+     "0): \"1000\""},
+    {"TableLinkLimitNegative", "get_trace_table", R"({"paths": [], "max_attenuation_db_per_km": -0.2})", nullptr,
+     "invalid args `max_attenuation_db_per_km` for command `get_trace_table`: not a limit (a number of at least 0, "
+     "or null for off): -0.2"},
+    {"TableLinkLimitNullIsOff", "get_trace_table", R"({"paths": [], "max_link_loss_db": null})", "[]", nullptr},
+    {"TableLimitsNameNumber", "get_trace_table", R"({"paths": [], "limits_name": 3})", nullptr,
+     "invalid args `limits_name` for command `get_trace_table`: invalid type: integer `3`, expected a string"},
+    {"BidirCordNegative", "analyse_bidirectional",
+     R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "receive_cord_m": -1})", nullptr,
+     "invalid args `receive_cord_m` for command `analyse_bidirectional`: not a cord length in metres (a number of "
+     "at least 0): -1"},
     {"BeginExport", "begin_export", R"({"path": "@/batch.pdf"})", R"("export-1")", nullptr},
     {"BeginExportPathNumber", "begin_export", R"({"path": 5})", nullptr,
      "invalid args `path` for command `begin_export`: invalid type: integer `5`, expected a string"},
@@ -345,9 +367,11 @@ TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
   const json args = {{"path_a", folder_ / "a.sor"}, {"path_b", folder_ / "b.sor"}};
   auto reply = run_command(state_, "analyse_bidirectional", args);
   ASSERT_TRUE(reply) << reply.error().message();
-  EXPECT_TRUE(reply->starts_with(R"({"events":[{"kind":"Found event - reflective","loss_a_to_b_db":0.25,)"
+  EXPECT_TRUE(reply->starts_with(R"({"events":[{"event_a":1,"event_b":3,"in_link":true,)"
+                                 R"("kind":"Found event - reflective","loss_a_to_b_db":0.25,)"
                                  R"("loss_average_db":0.125,"loss_b_to_a_db":0.0,"pass":true,"position_m":0.0,)"
-                                 R"("reflectance_a_to_b_db":null,"reflectance_b_to_a_db":-60.0,"seen_from":"both"})"))
+                                 R"("reasons":[],"reflectance_a_to_b_db":null,"reflectance_b_to_a_db":-60.0,)"
+                                 R"("seen_from":"both","verdict":"pass"})"))
       << *reply;
   const json result = json::parse(*reply);
   EXPECT_NEAR(result["tolerance_m"].get<double>(), 50.0, 0.001);
@@ -355,6 +379,8 @@ TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
   EXPECT_EQ(result["events"][1]["pass"], true);
   EXPECT_EQ(result["link"]["end_to_end_loss_average_db"], 3.0);
   EXPECT_EQ(result["link"]["pass"], true);
+  // B's fibre end lies at A's launch: its -60 dB is shown, but as B's open end it is not judged.
+  EXPECT_EQ(result["events"][0]["verdict"], "pass");
 
   json strict = args;
   strict["max_non_reflective_loss_db"] = 0.05;
@@ -362,6 +388,10 @@ TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
   ASSERT_TRUE(judged) << judged.error().message();
   EXPECT_EQ(json::parse(*judged)["events"][1]["pass"], false);
   EXPECT_EQ(json::parse(*judged)["link"]["pass"], false);
+  EXPECT_EQ(json::parse(*judged)["link"]["verdict"], "fail");
+  EXPECT_EQ(json::parse(*judged)["link"]["reasons"][0]["text"],
+            "Event 2 at 4,000.02 m: splice loss 0.100 dB > 0.05 dB");
+  EXPECT_EQ(json::parse(*judged)["events"][1]["reasons"], json::parse(*judged)["link"]["reasons"]);
 }
 
 TEST_F(Commands, TableRowsFollowThePathsAndTheCallersSettings) {
@@ -382,17 +412,29 @@ TEST_F(Commands, TableRowsFollowThePathsAndTheCallersSettings) {
   EXPECT_EQ(rows[2], rows[0]);
   EXPECT_EQ(rows[0]["wavelength_nm"], 1310);
   EXPECT_EQ(rows[0]["shown_events"], 1);  // the splice's 0.04 dB is below 0.05 dB
-  EXPECT_EQ(rows[0]["pass"], false);      // the fibre end's -20 dB reflectance is above -35 dB
+  EXPECT_EQ(rows[0]["pass"], true);       // the fibre end's -20 dB reflectance is its open end, not judged
+  EXPECT_EQ(rows[0]["verdict"], "pass");
+  EXPECT_EQ(rows[0]["fibre_end_event"], 3);
 
-  auto relaxed = run_command(state_, "get_trace_table",
-                             {{"paths", {folder_ / "events.sor"}},
-                              {"max_reflectance_db", -10},
-                              {"loss_threshold_db", 0.04},
-                              {"reflectance_threshold_db", -45}});
-  ASSERT_TRUE(relaxed) << relaxed.error().message();
-  rows = json::parse(*relaxed);
+  json strict = {{"paths", {folder_ / "events.sor"}},
+                 {"max_reflective_loss_db", 0.3},
+                 {"loss_threshold_db", 0.04},
+                 {"reflectance_threshold_db", -45}};
+  auto judged = run_command(state_, "get_trace_table", strict);
+  ASSERT_TRUE(judged) << judged.error().message();
+  rows = json::parse(*judged);
   EXPECT_EQ(rows[0]["shown_events"], 1);  // the splice now shows, the launch's -50 dB does not
-  EXPECT_EQ(rows[0]["pass"], true);
+  EXPECT_EQ(rows[0]["verdict"], "fail");  // the launch connector's 0.4 dB
+  EXPECT_EQ(rows[0]["pass"], false);
+
+  // A 2 km launch cord ends at the splice: the launch connector is cord, not judged.
+  strict["launch_cord_m"] = 2000;
+  auto corded = run_command(state_, "get_trace_table", strict);
+  ASSERT_TRUE(corded) << corded.error().message();
+  rows = json::parse(*corded);
+  EXPECT_EQ(rows[0]["verdict"], "pass");
+  EXPECT_EQ(rows[0]["link_start_event"], 2);
+  EXPECT_EQ(rows[0]["link_end_event"], 3);
 }
 
 TEST_F(Commands, ExportStreamsEndToEnd) {

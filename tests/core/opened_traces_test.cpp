@@ -236,7 +236,7 @@ TEST_F(TraceStore, FetchesWhileReopeningSeeWholeEntries) {
 TEST(TraceStoreCorpus, EveryRevisionTwoFileOpensWithOnePointPerSample) {
   std::ostringstream log;
   OpenedTraces state(log);
-  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
     SCOPED_TRACE(name);

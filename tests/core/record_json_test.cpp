@@ -154,7 +154,7 @@ TEST(RecordJson, DeclaredLinkParametersShape) {
 
 // Every real trace that decodes has its JSON form.
 TEST(RecordJson, EveryDecodedCorpusFileIsAnObject) {
-  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name == "README.md" || name.starts_with("rev1_")) continue;
     SCOPED_TRACE(name);

@@ -53,7 +53,7 @@ TEST(TraceDataCorpus, LeanBodiesCarryExactlyWhatTheCommandsAnswer) {
   std::ostringstream log;
   OpenedTraces traces(log);
   int checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
     SCOPED_TRACE(name);
@@ -84,7 +84,7 @@ TEST(TraceDataCorpus, LeanBodiesCarryExactlyWhatTheCommandsAnswer) {
     EXPECT_EQ(*lean, to_json_text(expected));
     ++checked;
   }
-  EXPECT_EQ(checked, 8);
+  EXPECT_EQ(checked, 16);  // eight traces, and the cable sample's eight
 }
 
 TEST(TraceData, FailuresGiveTheCommandsTexts) {

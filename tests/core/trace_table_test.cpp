@@ -71,13 +71,15 @@ TEST(TraceTableRow, SmallRecordFiguresByHand) {
   EXPECT_EQ(row.shown_events, 3);  // the 0.04 dB splice is below 0.05 dB
   EXPECT_EQ(row.worst_non_reflective_loss_db, 0.12);
   EXPECT_EQ(row.worst_reflective_loss_db, 0.6);  // the fibre end's 9 dB is not a loss within the link
-  EXPECT_EQ(row.worst_reflectance_db, -14.5);
-  EXPECT_EQ(row.pass, false);  // the fibre end reflects above -35 dB
+  EXPECT_EQ(row.worst_reflectance_db, -48);     // nor its -14.5 dB, the open end, a reflectance judged
+  EXPECT_EQ(row.pass, true);
 }
 
 struct JudgingCase {
   const char* name;
-  AcceptanceLimits limits;
+  double max_non_reflective_loss_db;
+  double max_reflective_loss_db;
+  double max_reflectance_db;
   bool pass;
 };
 
@@ -85,19 +87,24 @@ struct JudgingCase {
 void PrintTo(const JudgingCase& value, std::ostream* out) { *out << value.name; }
 
 // The small record's worst figures are 0.12 (non-reflective), 0.6
-// (reflective) and -14.5 dB: each limit passes at the figure, fails just below.
+// (reflective) and -48 dB (the fibre end's -14.5 dB is not judged): each
+// limit passes at the figure, fails just below.
 const JudgingCase kJudgingCases[] = {
-    {"AllAtTheirWorst", {0.12, 0.6, -14.5}, true},
-    {"NonReflectiveJustBelow", {0.119, 0.6, -14.5}, false},
-    {"ReflectiveJustBelow", {0.12, 0.599, -14.5}, false},
-    {"ReflectanceJustBelow", {0.12, 0.6, -14.501}, false},
-    {"Defaults", {}, false},
+    {"AllAtTheirWorst", 0.12, 0.6, -48, true},
+    {"NonReflectiveJustBelow", 0.119, 0.6, -48, false},
+    {"ReflectiveJustBelow", 0.12, 0.599, -48, false},
+    {"ReflectanceJustBelow", 0.12, 0.6, -48.001, false},
+    {"Defaults", 0.30, 0.75, -35, true},
 };
 
 class TraceTableJudging : public ::testing::TestWithParam<JudgingCase> {};
 
 TEST_P(TraceTableJudging, FailsExactlyWhenAWorstFigureExceedsItsLimit) {
-  EXPECT_EQ(trace_table_row("f.sor", small_record(), GetParam().limits, {}).pass, GetParam().pass);
+  AcceptanceLimits limits;
+  limits.max_non_reflective_loss_db = GetParam().max_non_reflective_loss_db;
+  limits.max_reflective_loss_db = GetParam().max_reflective_loss_db;
+  limits.max_reflectance_db = GetParam().max_reflectance_db;
+  EXPECT_EQ(trace_table_row("f.sor", small_record(), limits, {}).pass, GetParam().pass);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TraceTableJudging, ::testing::ValuesIn(kJudgingCases),
@@ -178,7 +185,8 @@ TEST(TraceTableRow, WithoutAGroupIndexThereAreNoDistances) {
     EXPECT_FALSE(row.fibre_length_m);
     EXPECT_FALSE(row.attenuation_db_per_km);
     EXPECT_EQ(row.end_to_end_loss_db, 3.2);
-    EXPECT_EQ(row.pass, false);
+    EXPECT_FALSE(row.pass);  // nothing placed, nothing judged
+    EXPECT_FALSE(row.judged.verdict);
   }
 }
 
@@ -196,6 +204,7 @@ TEST(TraceTableRow, RecordWithoutBlocksHasOnlyItsName) {
   EXPECT_EQ(row.file_name, "east.sor");
   nlohmann::json nothing = trace_table_row_json(failed_trace_table_row("C:\\traces\\east.sor", "x"));
   nothing["error"] = nullptr;
+  nothing["warnings"] = {"No key events: nothing to judge"};
   EXPECT_EQ(trace_table_row_json(row), nothing);
 }
 
@@ -227,9 +236,9 @@ const CorpusCase kCorpusCases[] = {
     // event that is not an end (1F, 0 dB, -55.1 dB): the 0.601 dB splice fails.
     {"JDSU_MTS6000_1310_G.sor", 146750, 113438, 2315, 0, 1310, 30, "TXX-V.04711.L", 4, 0.601, 0.284, -52.18,
      false},
-    // 0F (0 dB, hidden), 0F 0.557 dB, end 1E (22.82 dB not judged, -38.395 dB): the 0.557 dB event fails.
+    // 0F (0 dB, hidden), 0F 0.557 dB, end 1E (22.82 dB, -38.395 dB, not judged): the 0.557 dB event fails.
     {"sample1310_lowDR.sor", 147500, 839632, 6390, 32392, 1310, 1000, std::nullopt, 1, 0.557, std::nullopt,
-     -38.395, false},
+     std::nullopt, false},
 };
 
 class TraceTableCorpus : public ::testing::TestWithParam<CorpusCase> {};
@@ -278,20 +287,41 @@ TEST(TraceTableText, JsonAndCsvOfOneRow) {
   const TraceTableRow row = trace_table_row("/jobs/F-07.sor", small_record(), {}, {});
   EXPECT_EQ(to_json_text(trace_table_row_json(failed_trace_table_row("/a/b.sor", "Unable to parse OTDR file"))),
             R"({"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
-            R"("error":"Unable to parse OTDR file","fibre_id":null,"fibre_length_m":null,"file_name":"b.sor",)"
-            R"("location_a":null,"location_b":null,"optical_return_loss_db":null,"pass":null,"path":"/a/b.sor",)"
-            R"("pulse_width_ns":null,"shown_events":0,"wavelength_nm":null,"worst_non_reflective_loss_db":null,)"
-            R"("worst_reflectance_db":null,"worst_reflective_loss_db":null})");
+            R"("error":"Unable to parse OTDR file","fibre_end_event":null,"fibre_id":null,"fibre_length_m":null,)"
+            R"("file_name":"b.sor","limits_name":null,"link_attenuation_db_per_km":null,"link_end_event":null,)"
+            R"("link_end_m":null,"link_length_m":null,"link_loss_db":null,"link_start_event":null,)"
+            R"("link_start_m":null,"location_a":null,"location_b":null,"optical_return_loss_db":null,"pass":null,)"
+            R"("path":"/a/b.sor","pulse_width_ns":null,"reasons":[],"shown_events":0,"verdict":null,"warnings":[],)"
+            R"("wavelength_nm":null,"worst_non_reflective_loss_db":null,"worst_reflectance_db":null,)"
+            R"("worst_reflective_loss_db":null})");
   std::string csv = kTraceTableCsvHeader;
   append_trace_table_csv_line(csv, row);
   append_trace_table_csv_line(csv, failed_trace_table_row("/a/b,\"c\".sor", "Failed to open provided file"));
   EXPECT_EQ(csv,
             "path,file_name,error,fibre_id,cable_id,location_a,location_b,wavelength_nm,pulse_width_ns,"
             "fibre_length_m,end_to_end_loss_db,attenuation_db_per_km,optical_return_loss_db,shown_events,"
-            "worst_non_reflective_loss_db,worst_reflective_loss_db,worst_reflectance_db,pass\n"
+            "worst_non_reflective_loss_db,worst_reflective_loss_db,worst_reflectance_db,link_start_m,link_end_m,"
+            "link_length_m,link_loss_db,link_attenuation_db_per_km,verdict,reasons,warnings,limits_name\n"
             "/jobs/F-07.sor,F-07.sor,,F-07,\"C \"\"North\"\", 96f\",Exchange,,1550,100,"
-            "10000.038969938147,3.2,0.319998752966839,36.125,3,0.12,0.6,-14.5,fail\n"
-            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",Failed to open provided file,,,,,,,,,,,0,,,,\n");
+            "10000.038969938147,3.2,0.319998752966839,36.125,3,0.12,0.6,-48.0,0.0,10000.038969938147,"
+            "10000.038969938147,1.21,0.0,pass,,,\n"
+            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",Failed to open provided file,,,,,,,,,,,0,,,,,,,,,,,,\n");
+}
+
+// A verdict's texts hold commas and quotes of their own: each stays in its cell.
+TEST(TraceTableText, ReasonsAndWarningsJoinInOneCell) {
+  AcceptanceLimits limits;
+  limits.max_non_reflective_loss_db = 0.1;
+  limits.max_reflective_loss_db = 0.5;
+  limits.name = "Contract \"A\"";
+  const TraceTableRow row = trace_table_row("f.sor", small_record(), limits, {}, {1000, 0});
+  std::string csv;
+  append_trace_table_csv_line(csv, row);
+  EXPECT_TRUE(csv.ends_with(
+      ",fail,\"Event 2 at 4,000.02 m: splice loss 0.120 dB > 0.10 dB; Event 4 at 8,000.03 m: connector loss 0.600 "
+      "dB > 0.50 dB\",\"No connector found at the end of the launch cord: the link starts at 1,000.00 m\","
+      "\"Contract \"\"A\"\"\"\n"))
+      << csv;
 }
 
 }  // namespace

@@ -33,10 +33,8 @@ TEST(CsvLine, SeparatesCellsAndEndsTheLine) {
   line.number(0.125);
   line.number(std::nullopt);
   line.whole(3);
-  line.verdict(false);
-  line.verdict(std::nullopt);
   line.end();
-  EXPECT_EQ(out, "head\n\"a,b\",,both,0.125,,3,fail,\n");
+  EXPECT_EQ(out, "head\n\"a,b\",,both,0.125,,3\n");
 }
 
 }  // namespace
