@@ -86,6 +86,7 @@ done
 # virtual display: it wants one before reading its options).
 trace=tests/corpus/JDSU_MTS6000_1310_G.sor
 if record=$("$root/usr/bin/traceloom-cli" record "$trace" 2>"$root/record.err"); then
+  # shellcheck disable=SC2016 # a JavaScript program: its ${...} are its own
   node -e '
     const record = JSON.parse(require("fs").readFileSync(0, "utf8"))
     const got = {
