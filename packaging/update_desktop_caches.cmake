@@ -5,10 +5,18 @@
 #   TRACELOOM_DATADIR  the data folder, relative to the install prefix or absolute (set by the
 #                      install rule before this script)
 
+# A staged install (DESTDIR, as when building the package) is not the system the caches serve:
+# caches built there would be shipped and overwrite the system's own databases, which the
+# installed system's triggers rebuild from every package's files.
+if(DEFINED ENV{DESTDIR} AND NOT "$ENV{DESTDIR}" STREQUAL "")
+  message(STATUS "Staged install into $ENV{DESTDIR}: the MIME and desktop caches are left to the system it is for")
+  return()
+endif()
+
 if(IS_ABSOLUTE "${TRACELOOM_DATADIR}")
-  set(data_dir "$ENV{DESTDIR}${TRACELOOM_DATADIR}")
+  set(data_dir "${TRACELOOM_DATADIR}")
 else()
-  set(data_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${TRACELOOM_DATADIR}")
+  set(data_dir "${CMAKE_INSTALL_PREFIX}/${TRACELOOM_DATADIR}")
 endif()
 
 function(update_cache tool folder what)
