@@ -3,6 +3,7 @@ import { resettingAnalysisView } from './testView'
 import { nextInteractionMode, type InteractionMode, type PlacingMode } from './viewState'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, savedAnnotations } from '../store/testWorkspace'
+import { useAnnotationsStore } from '../store/annotations'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -49,11 +50,11 @@ describe('interaction modes', () => {
 
 describe('handleChartDistance', () => {
   it('adds a cursor per click in cursor mode and saves it', async () => {
-    const files = await currentFile()
+    await currentFile()
     view.toggleInteractionMode('cursor')
     view.handleChartDistance(1200)
     view.handleChartDistance(300)
-    expect(files.currentCursors).toEqual([
+    expect(useAnnotationsStore().currentCursors).toEqual([
       { label: 'A', distance_m: 1200 },
       { label: 'B', distance_m: 300 },
     ])
@@ -71,10 +72,10 @@ describe('handleChartDistance', () => {
   })
 
   it.each<InteractionMode>(['none', 'cursor', 'marker'])('places nothing without a current file (%s)', async (mode) => {
-    const files = await openWorkspace({ 'a.sor': { graph: [] } })
+    await openWorkspace({ 'a.sor': { graph: [] } })
     view.interactionMode.value = mode
     view.handleChartDistance(100)
-    expect([files.cursors.get('a.sor'), view.pendingMarker.value]).toEqual([[], null])
+    expect([useAnnotationsStore().cursors.get('a.sor'), view.pendingMarker.value]).toEqual([[], null])
   })
 })
 
@@ -85,23 +86,23 @@ describe('saving and cancelling a marker', () => {
   ]
 
   it('stores the marker in distance order, in seconds, and leaves marker mode', async () => {
-    const files = await currentFile(existing)
+    await currentFile(existing)
     view.toggleInteractionMode('marker')
     view.handleChartDistance(3000)
     view.pendingMarker.value!.note = 'closure'
     view.saveMarker(1_700_000_123_456)
-    expect(files.currentMarkers.map((marker) => marker.tag)).toEqual(['one', 'marker', 'five'])
-    expect(files.currentMarkers[1]).toEqual({ distance_m: 3000, tag: 'marker', note: 'closure', created_at: 1_700_000_123 })
+    expect(useAnnotationsStore().currentMarkers.map((marker) => marker.tag)).toEqual(['one', 'marker', 'five'])
+    expect(useAnnotationsStore().currentMarkers[1]).toEqual({ distance_m: 3000, tag: 'marker', note: 'closure', created_at: 1_700_000_123 })
     expect(savedAnnotations('a.sor')?.markers).toHaveLength(3)
     expect([view.interactionMode.value, view.pendingMarker.value]).toEqual(['none', null])
   })
 
   it('stores nothing on cancel', async () => {
-    const files = await currentFile(existing)
+    await currentFile(existing)
     view.toggleInteractionMode('marker')
     view.handleChartDistance(3000)
     view.cancelMarker()
-    expect(files.currentMarkers).toHaveLength(2)
+    expect(useAnnotationsStore().currentMarkers).toHaveLength(2)
     expect([view.interactionMode.value, view.pendingMarker.value]).toEqual(['none', null])
   })
 })
@@ -120,18 +121,18 @@ describe('onChartClick', () => {
     { name: 'a negative distance places nothing', mode: 'cursor', x: -3, cursors: [] },
     { name: 'mode none leaves the click to the chart', mode: 'none', x: 250, cursors: [] },
   ] as const)('$name', async ({ mode, x, cursors }) => {
-    const files = await currentFile()
+    await currentFile()
     mountChart(x)
     view.interactionMode.value = mode
     view.onChartClick(click)
-    expect(files.currentCursors.map((cursor) => cursor.distance_m)).toEqual(cursors)
+    expect(useAnnotationsStore().currentCursors.map((cursor) => cursor.distance_m)).toEqual(cursors)
   })
 
   it('does nothing before the chart exists', async () => {
-    const files = await currentFile()
+    await currentFile()
     view.interactionMode.value = 'cursor'
     view.onChartClick(click)
-    expect(files.currentCursors).toEqual([])
+    expect(useAnnotationsStore().currentCursors).toEqual([])
   })
 })
 

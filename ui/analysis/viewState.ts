@@ -1,6 +1,7 @@
 // State of the analysis view shared by its components: the interaction mode, the pending
 // marker and the mounted chart, with the view actions that change them.
 import { ref } from 'vue'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
 import { mountedChart } from '../store/mountedChart'
 import { placeableDistance } from './chartClick'
@@ -27,7 +28,7 @@ function handleChartDistance(metres: number): void {
   const path = files.currentFile
   if (path == null) return
   if (interactionMode.value === 'cursor') {
-    files.addCursor(path, metres)
+    useAnnotationsStore().addCursor(path, metres)
   } else if (interactionMode.value === 'marker') {
     pendingMarker.value = newPendingMarker(metres)
   }
@@ -57,7 +58,7 @@ function saveMarker(nowMs: number = Date.now()): void {
   const path = files.currentFile
   const pending = pendingMarker.value
   if (pending == null || path == null) return
-  files.addMarker(path, markerFromPending(pending, nowMs))
+  useAnnotationsStore().addMarker(path, markerFromPending(pending, nowMs))
   pendingMarker.value = null
   interactionMode.value = 'none'
 }

@@ -15,6 +15,7 @@ import {
 } from '../bridge'
 import { entryRows, type TableEntry } from '../rules/traceTable'
 import { useFilesStore, type FilesStore } from '../store/files'
+import { useViewSettingsStore } from '../store/viewSettings'
 import { batchEventsCsv, summaryCsv } from './batchCsv'
 import { renderBatchPdf } from './batchPdf'
 import { batchWorkbook } from './batchWorkbook'
@@ -170,13 +171,14 @@ async function fileBytes(
   signal: AbortSignal,
 ): Promise<ExportBytes> {
   const recordOf = (path: string) => files.files.get(path) ?? null
+  const settings = useViewSettingsStore().values
   switch (file) {
     case 'summaryCsv':
-      return utf8(summaryCsv(files.viewSettings, entries))
+      return utf8(summaryCsv(settings, entries))
     case 'eventsCsv':
-      return utf8(batchEventsCsv(files.viewSettings, entries, recordOf))
+      return utf8(batchEventsCsv(settings, entries, recordOf))
     case 'xlsx':
-      return batchWorkbook(files.viewSettings, entries, recordOf)
+      return batchWorkbook(settings, entries, recordOf)
     case 'pdf':
       return renderBatchPdf(entries, (done, total) => progress({ stage: 'drawing', done, total }), signal)
   }

@@ -7,7 +7,9 @@ import { DateTime } from 'luxon'
 import { appVersion } from '../buildInfo'
 import { cancelled, isAbort } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore, type FilesStore } from '../store/files'
+import { useViewSettingsStore } from '../store/viewSettings'
 import type { PageContent } from './batchPageModel'
 import { createBatchDocument } from './batchPdfDocument'
 import type { BatchPdfReply, BatchPdfRequest } from './batchPdfMessages'
@@ -103,12 +105,12 @@ function traceData(files: FilesStore, path: string): TraceData {
 function entryPage(files: FilesStore, byline: string, entry: TableEntry): PageContent {
   const row = entry.kind === 'trace' ? entry.row : entry.a
   return tracePage({
-    settings: files.viewSettings,
+    settings: useViewSettingsStore().values,
     byline,
     trace: traceData(files, row.path),
     error: row.error,
-    markers: files.markers.get(row.path) ?? [],
-    cursors: files.cursors.get(row.path) ?? [],
+    markers: useAnnotationsStore().markers.get(row.path) ?? [],
+    cursors: useAnnotationsStore().cursors.get(row.path) ?? [],
     pair: entry.kind === 'pair' ? { b: traceData(files, entry.b.path), analysis: entry.analysis } : null,
   })
 }
@@ -137,7 +139,7 @@ async function drawAll(
     const date = outputTimeText(DateTime.now())
     const byline = `by Quillon · v${appVersion} · printed ${date}`
     progress(0, entries.length)
-    await step(() => sink.draw(coverPage({ settings: files.viewSettings, byline, date, entries })))
+    await step(() => sink.draw(coverPage({ settings: useViewSettingsStore().values, byline, date, entries })))
     for (const [index, entry] of entries.entries()) {
       await step(() => sink.draw(entryPage(files, byline, entry)))
       progress(index + 1, entries.length)

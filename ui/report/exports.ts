@@ -7,6 +7,7 @@ import { nextTick } from 'vue'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useBidirectionalStore } from '../store/bidirectional'
 import { useFilesStore } from '../store/files'
+import { useViewSettingsStore } from '../store/viewSettings'
 import { mountedChart } from '../store/mountedChart'
 import { blobBase64, utf8Base64 } from './base64'
 import { mountChartImage } from './chartImage'
@@ -137,11 +138,12 @@ async function exportPdf(path: string): Promise<void> {
 // The shown pair's table while both directions are shown, else the current file's events.
 function shownCsv(path: string): string | null {
   const files = useFilesStore()
+  const settings = useViewSettingsStore().values
   const bidirectional = useBidirectionalStore()
   const analysis = bidirectional.isShown ? bidirectional.analysis : null
-  if (analysis != null) return bidirectionalCsv(files.viewSettings, analysis.pathA, analysis.pathB, analysis.result)
+  if (analysis != null) return bidirectionalCsv(settings, analysis.pathA, analysis.pathB, analysis.result)
   const record = files.files.get(path)
-  return record == null ? null : eventsCsv(files.viewSettings, record)
+  return record == null ? null : eventsCsv(settings, record)
 }
 
 async function exportCsv(path: string): Promise<void> {

@@ -1,6 +1,7 @@
 // A store holding decoded records for the report's tests.
 import { createPinia, setActivePinia } from 'pinia'
 import { markRaw } from 'vue'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
 import type { Cursor, Marker, SORFile } from '../rules/types'
 import { sorRecord, traceSamples, type GraphPoint } from '../rules/recordFixtures'
@@ -16,11 +17,12 @@ export interface WorkspaceFile {
 export function workspace(entries: Record<string, WorkspaceFile>) {
   setActivePinia(createPinia())
   const files = useFilesStore()
+  const annotations = useAnnotationsStore()
   for (const [path, entry] of Object.entries(entries)) {
     files.files.set(path, entry.record ?? sorRecord())
     if (entry.graph) files.summaryData.set(path, markRaw(traceSamples(entry.graph)))
-    files.cursors.set(path, entry.cursors ?? [])
-    files.markers.set(path, entry.markers ?? [])
+    annotations.cursors.set(path, entry.cursors ?? [])
+    annotations.markers.set(path, entry.markers ?? [])
   }
   const first = Object.keys(entries)[0]
   if (first != null) files.setCurrentFile(first)
