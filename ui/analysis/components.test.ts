@@ -114,7 +114,7 @@ describe('TraceChart', () => {
   async function cursorModeOnOneFile() {
     const files = await openWorkspace({ 'a.sor': { record: sorRecord(), graph: falling } })
     files.setCurrentFile('a.sor')
-    view.interactionMode.value = 'cursor'
+    view().interactionMode = 'cursor'
     return files
   }
 
@@ -142,7 +142,7 @@ describe('TraceChart', () => {
     { mode: 'marker', crosshair: true },
   ] as const)('shows the crosshair pointer in mode $mode: $crosshair', async ({ mode, crosshair }) => {
     await cursorModeOnOneFile()
-    view.interactionMode.value = mode
+    view().interactionMode = mode
     const chart = mount(TraceChart, withChart).find('.selfish-chart')
     expect([chart.classes('chart'), chart.classes('chart-crosshair')]).toEqual([true, crosshair])
   })
@@ -199,7 +199,7 @@ describe('markers', () => {
   it('heads the form with the pending distance in the current unit', async () => {
     await withMarkers()
     useViewSettingsStore().setDistanceUnit('km')
-    view.pendingMarker.value = { distance_m: 1234.5678, tag: '', note: '' }
+    view().pendingMarker = { distance_m: 1234.5678, tag: '', note: '' }
     const wrapper = mount(MarkerForm)
     expect(wrapper.find('.card-header').text()).toBe('New marker at 1.2346 km')
     expect(cellTexts(mount(MarkerList), 'table').map((row) => row[0])).toEqual(['1.23', '3.00'])
@@ -207,8 +207,8 @@ describe('markers', () => {
 
   it('binds the form fields and saves through the store', async () => {
     await withMarkers()
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 2000, tag: '', note: '' }
+    view().interactionMode = 'marker'
+    view().pendingMarker = { distance_m: 2000, tag: '', note: '' }
     const wrapper = mount(MarkerForm)
     await wrapper.find('#marker-tag').setValue('bend')
     await wrapper.find('#marker-note').setValue('tight loop')

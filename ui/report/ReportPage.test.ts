@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { NOT_MEASURED } from '../rules/events'
-import { mountedChart } from '../store/mountedChart'
+import { mountedChart } from '../analysis/mountedChart'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'

@@ -3,7 +3,11 @@ import { createPinia, setActivePinia } from 'pinia'
 import { markRaw } from 'vue'
 import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
+import { entryFigures } from '../rules/traceTableView'
 import type { Cursor, Marker, SORFile } from '../rules/types'
+import { useViewSettingsStore } from '../store/viewSettings'
+import type { BatchSource } from './batchExport'
+import { storeBatchSource } from './batchExportState'
 import { sorRecord, traceSamples, type GraphPoint } from '../rules/recordFixtures'
 
 export interface WorkspaceFile {
@@ -27,4 +31,11 @@ export function workspace(entries: Record<string, WorkspaceFile>) {
   const first = Object.keys(entries)[0]
   if (first != null) files.setCurrentFile(first)
   return files
+}
+
+// What a batch reads from the workspace's stores, each entry's figures worked out as the traces
+// table does.
+export function workspaceBatchSource(): BatchSource {
+  const settings = useViewSettingsStore().values
+  return storeBatchSource((entry) => entryFigures(settings, entry))
 }
