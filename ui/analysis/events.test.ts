@@ -5,9 +5,9 @@ import {
   groupEventsByDistance,
   linkEventCounts,
   linkEventCountsNote,
-  linkEventRows,
   type PlacedEvent,
 } from './events'
+import { linkEventRows } from '../rules/linkEventRows'
 import { defaultViewSettings } from '../rules/settings'
 import { NOT_MEASURED } from '../rules/events'
 import { straightTrace } from '../rules/recordFixtures'
@@ -93,9 +93,9 @@ describe('link event rows', () => {
   it('shows the events passing the thresholds, then the end of the link', async () => {
     await openWorkspace({ 'a.sor': { record } })
     expect(linkEventRows(useViewSettingsStore().values, record)).toEqual([
-      { key: '1', distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500' },
-      { key: '3', distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300' },
-      { key: 'end-of-link', distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010' },
+      { key: 'event-0', number: 1, distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500', slope: '0.000' },
+      { key: 'event-1', number: 3, distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300', slope: '0.000' },
+      { key: 'end-of-link', number: 4, distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010', slope: '' },
     ])
     expect(linkEventCounts(useViewSettingsStore().values, record)).toEqual({ shown: 2, hidden: 1 })
   })
@@ -117,6 +117,13 @@ describe('link event rows', () => {
       ['0.200', '—'],
       ['0.200', '—'],
     ])
+  })
+
+  it('keys every row apart when the file gives two events one number', () => {
+    const renumbered = sorRecord({ events: [{ at: 1000, lossDb: 0.2 }, { at: 2000, lossDb: 0.2 }], end: { at: 5000 } })
+    renumbered.key_events!.key_events[1].event_number = 1
+    const keys = linkEventRows(defaultViewSettings(), renumbered).map((row) => row.key)
+    expect(new Set(keys).size).toBe(3)
   })
 
   it('writes distances with two decimals in every unit', async () => {
