@@ -123,7 +123,7 @@ describe('workspace', () => {
     await rowWithName(driver, 'EXFO_FTB7400_1550_U.SOR').findElement(By.css('.file-cell')).click()
     const units = await driver.wait(until.elementLocated(By.xpath('//select[option[@value="ft"]]')), waitMs)
     await units.findElement(By.xpath('option[normalize-space()="Feet (ft)"]')).click()
-    assert.equal(await driver.executeScript('return window.__traceloom.store.distanceUnit'), 'ft')
+    assert.equal(await driver.executeScript('return window.__traceloom.viewSettings.distanceUnit'), 'ft')
 
     await driver.findElement(By.css('button[title="Trace analysis thresholds + debug"]')).click()
     await driver.wait(until.elementLocated(By.css('.settings-card')), waitMs)
@@ -136,14 +136,14 @@ describe('workspace', () => {
     await reflectance.sendKeys('-20')
     assert.deepEqual(
       await driver.executeScript(
-        'const store = window.__traceloom.store; return [store.lossThresholdDb, store.reflectanceThresholdDb]',
+        'const settings = window.__traceloom.viewSettings; return [settings.lossThresholdDb, settings.reflectanceThresholdDb]',
       ),
       [5, -20],
     )
 
     await driver.findElement(By.xpath('//button[normalize-space()="Reset thresholds"]')).click()
     await driver.wait(async () => JSON.stringify(await thresholdFields(driver)) === '["0.05","-65","3"]', waitMs)
-    assert.equal(await driver.executeScript('return window.__traceloom.store.distanceUnit'), 'ft')
+    assert.equal(await driver.executeScript('return window.__traceloom.viewSettings.distanceUnit'), 'ft')
     await screenshot(driver, 'workspace-settings')
   })
 })

@@ -1,7 +1,8 @@
 // The page's folders in layers: each imports only the folders beneath it, never a sibling, so
 // the tree reads as the architecture. `rules` (plain functions of their inputs), `bridge` (the
 // native side's channel) and `widgets` (shared controls) import no other folder; `store` sits
-// over rules and bridge; `analysis`, `report`, `frame` and `table` over those; `page` composes them all.
+// over rules and bridge; `analysis`, `frame` and `table` over those; `report` over them and
+// `analysis`, whose mounted chart the report draws; `page` composes them all.
 // The files at the top of ui/ (build facts, type declarations, configuration) import no folder.
 import { readdirSync, readFileSync, statSync } from 'node:fs'
 import path from 'node:path'
@@ -19,7 +20,7 @@ const mayImport: Record<string, string[]> = {
   styles: [],
   store: ['rules', 'bridge'],
   analysis: views,
-  report: views,
+  report: [...views, 'analysis'],
   frame: views,
   table: views,
   page: [...views, 'analysis', 'report', 'frame', 'table'],

@@ -3,6 +3,7 @@ import { chartOption, cursorBands, markerLines, tracePoints } from './chart'
 import { currentChartView } from './chartView'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -148,8 +149,8 @@ describe('chartOption with one file', () => {
   })
 
   it('hides event lines below the thresholds but keeps the end of the link', async () => {
-    const files = await singleFile()
-    files.setLossThreshold(1)
+    await singleFile()
+    useViewSettingsStore().setLossThreshold(1)
     const [series] = (chartOption(currentChartView()) as Option).series
     expect(lineXs(series).slice(0, 1)).toEqual([4020])
   })
@@ -160,8 +161,8 @@ describe('chartOption with one file', () => {
     { unit: 'km', tick: 1400, name: 'Distance (km)', label: '1' },
     { unit: 'mi', tick: 4000, name: 'Distance (mi)', label: '2' },
   ] as const)('labels metre ticks in $unit', async ({ unit, tick, name, label }) => {
-    const files = await singleFile()
-    files.setDistanceUnit(unit)
+    await singleFile()
+    useViewSettingsStore().setDistanceUnit(unit)
     const { xAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.type).toBe('value')
     expect(xAxis.name).toBe(name)
@@ -169,16 +170,16 @@ describe('chartOption with one file', () => {
   })
 
   it('follows the grouping switch in tick labels', async () => {
-    const files = await singleFile()
-    files.setUseThousandsSeparator(false)
+    await singleFile()
+    useViewSettingsStore().setUseThousandsSeparator(false)
     const { xAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.axisLabel.formatter(2000)).toBe('2000')
   })
 
   it('plots the shifted trace and names the axis dBm', async () => {
-    const files = await singleFile()
-    files.setUnitDbm(true)
-    files.setLaunchPower('a.sor', 5)
+    await singleFile()
+    useViewSettingsStore().setUnitDbm(true)
+    useViewSettingsStore().setLaunchPower('a.sor', 5)
     const option = chartOption(currentChartView()) as Option
     expect(option.yAxis.name).toBe('dBm')
     expect([...option.series[0].data.subarray(0, 2)]).toEqual([0, 5])
@@ -192,8 +193,8 @@ describe('chartOption with one file', () => {
     { unit: 'km', metres: 1234.5678, distance: '1.2346 km' },
     { unit: 'ft', metres: 1234.5678, distance: '4,050.4 ft' },
   ] as const)('points at distances in $unit and levels with 3 decimals', async ({ unit, metres, distance }) => {
-    const files = await singleFile()
-    files.setDistanceUnit(unit)
+    await singleFile()
+    useViewSettingsStore().setDistanceUnit(unit)
     const { tooltip, xAxis, yAxis } = chartOption(currentChartView()) as Option
     expect(xAxis.axisPointer.label.formatter({ value: metres })).toBe(distance)
     expect(yAxis.axisPointer.label.formatter({ value: 19.468027210884355 })).toBe('19.468')

@@ -4,8 +4,10 @@
 // mirrored onto A's distance axis.
 import { fibreEndMetres, mirroredOnto } from '../rules/bidirectional'
 import { useBidirectionalStore } from '../store/bidirectional'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
 import { useViewRules } from '../store/viewRules'
+import { useViewSettingsStore } from '../store/viewSettings'
 import type { ChartTrace, ChartView } from './chart'
 
 function chartTrace(path: string, isCurrent: boolean): ChartTrace {
@@ -16,19 +18,20 @@ function chartTrace(path: string, isCurrent: boolean): ChartTrace {
 
 function bothDirectionsView(pathA: string, pathB: string): ChartView {
   const files = useFilesStore()
+  const annotations = useAnnotationsStore()
   const rules = useViewRules()
   const endB = fibreEndMetres(files.files.get(pathB))
   const traces: ChartTrace[] = []
   if (files.summaryData.has(pathA)) traces.push(chartTrace(pathA, true))
   if (files.summaryData.has(pathB) && endB != null) traces.push(mirroredOnto(chartTrace(pathB, false), endB))
   return {
-    settings: files.viewSettings,
+    settings: useViewSettingsStore().values,
     viewedCount: 2,
     traces,
     comparing: false,
     events: rules.linkEvents(files.files.get(pathA)),
-    markers: files.markers.get(pathA) ?? [],
-    cursors: files.cursors.get(pathA) ?? [],
+    markers: annotations.markers.get(pathA) ?? [],
+    cursors: annotations.cursors.get(pathA) ?? [],
   }
 }
 
@@ -38,17 +41,18 @@ export function currentChartView(): ChartView {
   const pair = bidirectional.isShown ? bidirectional.pair : null
   if (pair != null) return bothDirectionsView(pair.pathA, pair.pathB)
 
+  const annotations = useAnnotationsStore()
   const rules = useViewRules()
   const paths = rules.viewedFiles()
   return {
-    settings: files.viewSettings,
+    settings: useViewSettingsStore().values,
     viewedCount: paths.length,
     traces: paths
       .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.has(path))
       .map((path) => chartTrace(path, path === files.currentFile)),
     comparing: files.isComparing,
     events: rules.linkEvents(files.currentData),
-    markers: files.currentMarkers,
-    cursors: files.currentCursors,
+    markers: annotations.currentMarkers,
+    cursors: annotations.currentCursors,
   }
 }

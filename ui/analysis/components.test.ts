@@ -13,6 +13,8 @@ import TraceChart from './TraceChart.vue'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, savedAnnotations, sorRecord } from '../store/testWorkspace'
 import { resettingAnalysisView } from './testView'
+import { useAnnotationsStore } from '../store/annotations'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -57,18 +59,18 @@ describe('CursorCard', () => {
     { unit: 'ft', length: '4,921.3 ft', slope: '0.402 dB/mi' },
     { unit: 'km', length: '1.5000 km', slope: '0.250 dB/km' },
   ] as const)('writes a 1500 m section in $unit', async ({ unit, length, slope }) => {
-    const files = await withCursors([
+    await withCursors([
       { label: 'A', distance_m: 1000 },
       { label: 'B', distance_m: 2500 },
     ])
-    files.setDistanceUnit(unit)
+    useViewSettingsStore().setDistanceUnit(unit)
     const [[, shownLength, figures]] = cellTexts(mount(CursorCard), '.section-table')
     expect(shownLength).toBe(length)
     expect(figures).toBe(`-0.38 dB / ${slope}`)
   })
 
   it('removes the cursor of the pressed row by its label', async () => {
-    const files = await withCursors([
+    await withCursors([
       { label: 'A', distance_m: 5000 },
       { label: 'B', distance_m: 1000 },
       { label: 'C', distance_m: 3000 },
@@ -77,7 +79,7 @@ describe('CursorCard', () => {
     const rowC = wrapper.findAll('.cursor-table tbody tr')[1]
     expect(rowC.find('td').text()).toBe('C')
     await rowC.find('button[title="Remove cursor"]').trigger('click')
-    expect(files.currentCursors.map((cursor) => cursor.label)).toEqual(['A', 'B'])
+    expect(useAnnotationsStore().currentCursors.map((cursor) => cursor.label)).toEqual(['A', 'B'])
     expect(savedAnnotations('/data/span.sor')?.cursors).toHaveLength(2)
   })
 
@@ -112,15 +114,15 @@ describe('TraceChart', () => {
   async function cursorModeOnOneFile() {
     const files = await openWorkspace({ 'a.sor': { record: sorRecord(), graph: falling } })
     files.setCurrentFile('a.sor')
-    view.interactionMode.value = 'cursor'
+    view().interactionMode = 'cursor'
     return files
   }
 
   it('sees the click before the chart does', async () => {
-    const files = await cursorModeOnOneFile()
+    await cursorModeOnOneFile()
     const wrapper = mount(TraceChart, withChart)
     await wrapper.find('.selfish-chart').trigger('click', { clientX: 5, clientY: 5 })
-    expect(files.currentCursors).toEqual([{ label: 'A', distance_m: 1200 }])
+    expect(useAnnotationsStore().currentCursors).toEqual([{ label: 'A', distance_m: 1200 }])
   })
 
   it('replaces the whole option after a cursor is added, which returns the zoom to the full view', async () => {
@@ -140,7 +142,7 @@ describe('TraceChart', () => {
     { mode: 'marker', crosshair: true },
   ] as const)('shows the crosshair pointer in mode $mode: $crosshair', async ({ mode, crosshair }) => {
     await cursorModeOnOneFile()
-    view.interactionMode.value = mode
+    view().interactionMode = mode
     const chart = mount(TraceChart, withChart).find('.selfish-chart')
     expect([chart.classes('chart'), chart.classes('chart-crosshair')]).toEqual([true, crosshair])
   })
@@ -177,7 +179,7 @@ describe('AnalysisToolbar', () => {
     expect(buttons(wrapper)['marker-mode'].text).toBe('Click trace to place marker')
     expect(wrapper.find('[data-action="marker-mode"]').classes()).toContain('btn-warning')
     await wrapper.find('[data-action="clear-cursors"]').trigger('click')
-    expect(files.currentCursors).toEqual([])
+    expect(useAnnotationsStore().currentCursors).toEqual([])
     expect(buttons(wrapper)['clear-cursors'].disabled).toBe(true)
   })
 })
@@ -195,23 +197,23 @@ describe('markers', () => {
   }
 
   it('heads the form with the pending distance in the current unit', async () => {
-    const files = await withMarkers()
-    files.setDistanceUnit('km')
-    view.pendingMarker.value = { distance_m: 1234.5678, tag: '', note: '' }
+    await withMarkers()
+    useViewSettingsStore().setDistanceUnit('km')
+    view().pendingMarker = { distance_m: 1234.5678, tag: '', note: '' }
     const wrapper = mount(MarkerForm)
     expect(wrapper.find('.card-header').text()).toBe('New marker at 1.2346 km')
     expect(cellTexts(mount(MarkerList), 'table').map((row) => row[0])).toEqual(['1.23', '3.00'])
   })
 
   it('binds the form fields and saves through the store', async () => {
-    const files = await withMarkers()
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 2000, tag: '', note: '' }
+    await withMarkers()
+    view().interactionMode = 'marker'
+    view().pendingMarker = { distance_m: 2000, tag: '', note: '' }
     const wrapper = mount(MarkerForm)
     await wrapper.find('#marker-tag').setValue('bend')
     await wrapper.find('#marker-note').setValue('tight loop')
     await wrapper.findAll('button').find((b) => b.text() === 'Save marker')!.trigger('click')
-    expect(files.currentMarkers.map((marker) => [marker.tag, marker.note])).toEqual([
+    expect(useAnnotationsStore().currentMarkers.map((marker) => [marker.tag, marker.note])).toEqual([
       ['J12', 'closure'],
       ['bend', 'tight loop'],
       ['panel', ''],
@@ -220,21 +222,21 @@ describe('markers', () => {
   })
 
   it('commits list edits when the field changes, not per keystroke, and deletes by position', async () => {
-    const files = await withMarkers()
+    await withMarkers()
     const wrapper = mount(MarkerList)
     expect(wrapper.find('h6').text()).toBe('Markers (2)')
     const tag = wrapper.findAll<HTMLInputElement>('input.marker-tag')[1]
     tag.element.value = ''
     await tag.trigger('input')
-    expect(files.currentMarkers[1].tag).toBe('panel')
+    expect(useAnnotationsStore().currentMarkers[1].tag).toBe('panel')
     await tag.trigger('change')
-    expect(files.currentMarkers[1].tag).toBe('')
+    expect(useAnnotationsStore().currentMarkers[1].tag).toBe('')
     const note = wrapper.findAll<HTMLInputElement>('input.marker-note')[0]
     note.element.value = 'moved'
     await note.trigger('change')
     expect(savedAnnotations('a.sor')?.markers[0].note).toBe('moved')
     await wrapper.findAll('button[title="Delete marker"]')[0].trigger('click')
-    expect(files.currentMarkers.map((marker) => marker.distance_m)).toEqual([3000])
+    expect(useAnnotationsStore().currentMarkers.map((marker) => marker.distance_m)).toEqual([3000])
   })
 })
 

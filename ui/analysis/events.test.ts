@@ -5,13 +5,14 @@ import {
   groupEventsByDistance,
   linkEventCounts,
   linkEventCountsNote,
-  linkEventRows,
   type PlacedEvent,
 } from './events'
+import { linkEventRows } from '../rules/linkEventRows'
 import { defaultViewSettings } from '../rules/settings'
 import { NOT_MEASURED } from '../rules/events'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -90,38 +91,45 @@ describe('link event rows', () => {
   })
 
   it('shows the events passing the thresholds, then the end of the link', async () => {
-    const files = await openWorkspace({ 'a.sor': { record } })
-    expect(linkEventRows(files.viewSettings, record)).toEqual([
-      { key: '1', distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500' },
-      { key: '3', distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300' },
-      { key: 'end-of-link', distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010' },
+    await openWorkspace({ 'a.sor': { record } })
+    expect(linkEventRows(useViewSettingsStore().values, record)).toEqual([
+      { key: 'event-0', number: 1, distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500', slope: '0.000' },
+      { key: 'event-1', number: 3, distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300', slope: '0.000' },
+      { key: 'end-of-link', number: 4, distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010', slope: '' },
     ])
-    expect(linkEventCounts(files.viewSettings, record)).toEqual({ shown: 2, hidden: 1 })
+    expect(linkEventCounts(useViewSettingsStore().values, record)).toEqual({ shown: 2, hidden: 1 })
   })
 
   it('keeps the end-of-link row under any threshold and loses the launch badge with its event', async () => {
-    const files = await openWorkspace({ 'a.sor': { record } })
-    files.setLossThreshold(5)
-    files.setReflectanceThreshold(-10)
-    expect(linkEventRows(files.viewSettings, record).map((row) => [row.key, row.launch])).toEqual([['end-of-link', false]])
-    expect(linkEventCounts(files.viewSettings, record)).toEqual({ shown: 0, hidden: 3 })
+    await openWorkspace({ 'a.sor': { record } })
+    useViewSettingsStore().setLossThreshold(5)
+    useViewSettingsStore().setReflectanceThreshold(-10)
+    expect(linkEventRows(useViewSettingsStore().values, record).map((row) => [row.key, row.launch])).toEqual([['end-of-link', false]])
+    expect(linkEventCounts(useViewSettingsStore().values, record)).toEqual({ shown: 0, hidden: 3 })
   })
 
   it('shows the em dash for a reflectance the instrument did not measure', async () => {
     const unmeasured = sorRecord({ events: [{ at: 1000, lossDb: 0.2 }], end: { at: 5000 } })
     unmeasured.key_events!.key_events[0].event_reflectance = NOT_MEASURED
     unmeasured.key_events!.last_key_event.event_reflectance = NOT_MEASURED
-    const files = await openWorkspace({ 'a.sor': { record: unmeasured } })
-    expect(linkEventRows(files.viewSettings, unmeasured).map((row) => [row.loss, row.reflectance])).toEqual([
+    await openWorkspace({ 'a.sor': { record: unmeasured } })
+    expect(linkEventRows(useViewSettingsStore().values, unmeasured).map((row) => [row.loss, row.reflectance])).toEqual([
       ['0.200', '—'],
       ['0.200', '—'],
     ])
   })
 
+  it('keys every row apart when the file gives two events one number', () => {
+    const renumbered = sorRecord({ events: [{ at: 1000, lossDb: 0.2 }, { at: 2000, lossDb: 0.2 }], end: { at: 5000 } })
+    renumbered.key_events!.key_events[1].event_number = 1
+    const keys = linkEventRows(defaultViewSettings(), renumbered).map((row) => row.key)
+    expect(new Set(keys).size).toBe(3)
+  })
+
   it('writes distances with two decimals in every unit', async () => {
-    const files = await openWorkspace({ 'a.sor': { record } })
-    files.setDistanceUnit('km')
-    expect(linkEventRows(files.viewSettings, record)[2].distance).toBe('5.00')
+    await openWorkspace({ 'a.sor': { record } })
+    useViewSettingsStore().setDistanceUnit('km')
+    expect(linkEventRows(useViewSettingsStore().values, record)[2].distance).toBe('5.00')
   })
 })
 
@@ -134,7 +142,7 @@ describe('eventComparisonRows', () => {
     files.toggleCompare('t2.sor')
     files.toggleCompare('t1.sor')
     files.toggleCompare('later.sor')
-    const rows = eventComparisonRows(files.viewSettings, [...files.selectedForCompare], files.files)
+    const rows = eventComparisonRows(useViewSettingsStore().values, [...files.selectedForCompare], files.files)
     expect(rows.map((row) => Math.round(row.distance_m))).toEqual([0, 16, 3000])
     expect([...rows[0].perFile.keys()]).toEqual(['t2.sor', 't1.sor', 'later.sor'])
     expect(rows.map((row) => [...row.perFile.values()].map((event) => event != null))).toEqual([

@@ -1,10 +1,10 @@
-// The key events of the single-file view (the "Link Events" table) and of the comparison, where
-// the events of several traces are merged into rows by distance. Both read the link events of
-// the one model.
+// The key events of the single-file view (the "Link Events" table's count of what it shows; its
+// rows are the link-event rows the report lists too) and of the comparison, where the events of
+// several traces are merged into rows by distance. Both read the link events of the one model.
 import { visibleKeyEvents } from '../rules/events'
 import { linkEvents, type LinkEvent, type LinkEventSettings } from '../rules/linkEvents'
-import type { Thresholds, ViewSettings } from '../rules/settings'
-import { formatDistanceValue, formatFixed, MISSING } from '../rules/text'
+import type { Thresholds } from '../rules/settings'
+import { formatFixed, MISSING } from '../rules/text'
 import type { SORFile } from '../rules/types'
 
 // Events of different traces this close (in metres, whatever the display unit) are one event.
@@ -25,27 +25,6 @@ export function linkEventCounts(thresholds: Thresholds, record: SORFile): LinkEv
 export function linkEventCountsNote(counts: LinkEventCounts): string {
   const hidden = counts.hidden > 0 ? ` , ${counts.hidden} hidden by thresholds` : ''
   return `(${counts.shown} shown${hidden})`
-}
-
-export interface LinkEventRow {
-  key: string
-  distance: string
-  type: string
-  launch: boolean
-  reflectance: string
-  loss: string
-}
-
-// The shown events in file order, then the end-of-link event whatever the thresholds.
-export function linkEventRows(settings: ViewSettings, record: SORFile): LinkEventRow[] {
-  return linkEvents(settings, record).map((event) => ({
-    key: event.last ? 'end-of-link' : String(event.number),
-    distance: formatDistanceValue(settings, event.distance_m, 2),
-    type: event.type,
-    launch: event.launch,
-    reflectance: formatFixed(event.reflectance, 2),
-    loss: formatFixed(event.loss, 3),
-  }))
 }
 
 export interface EventComparisonRow<Event = LinkEvent> {

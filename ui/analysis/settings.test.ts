@@ -2,19 +2,19 @@ import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, ref } from 'vue'
-import { useFilesStore } from '../store/files'
+import { useViewSettingsStore } from '../store/viewSettings'
 import SettingsCard from './SettingsCard.vue'
 import SettingsControls from './SettingsControls.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
 
 let pinia: Pinia
-let files: ReturnType<typeof useFilesStore>
+let settings: ReturnType<typeof useViewSettingsStore>
 
 beforeEach(() => {
   pinia = createPinia()
   setActivePinia(pinia)
-  files = useFilesStore()
+  settings = useViewSettingsStore()
 })
 
 // The controls with their card, as the analysis view puts them together.
@@ -43,13 +43,13 @@ describe('top bar controls', () => {
       ['mi', 'Miles (mi)'],
     ])
     await wrapper.get('select').setValue('ft')
-    expect(files.distanceUnit).toBe('ft')
+    expect(settings.distanceUnit).toBe('ft')
   })
 
   it('switches dBm', async () => {
     const wrapper = mountSettings()
     await wrapper.get('#dbm-toggle').setValue(true)
-    expect(files.unitDbm).toBe(true)
+    expect(settings.unitDbm).toBe(true)
     expect(wrapper.get('label[for=dbm-toggle]').text()).toBe('dBm')
   })
 
@@ -109,21 +109,21 @@ describe('settings card', () => {
     await loss.setValue('5')
     await reflectance.setValue('-10')
     await endOfFiber.setValue('')
-    expect([files.lossThresholdDb, files.reflectanceThresholdDb, files.endOfFiberThresholdDb]).toEqual([5, -10, 0])
+    expect([settings.lossThresholdDb, settings.reflectanceThresholdDb, settings.endOfFiberThresholdDb]).toEqual([5, -10, 0])
   })
 
   it('lets a negative entry be typed although its first character stores 0', async () => {
     const [, reflectance] = thresholdInputs(await openCard())
     await reflectance.setValue('')
-    expect(files.reflectanceThresholdDb).toBe(0)
+    expect(settings.reflectanceThresholdDb).toBe(0)
     expect(reflectance.element.value).toBe('')
     await reflectance.setValue('-7')
-    expect(files.reflectanceThresholdDb).toBe(-7)
+    expect(settings.reflectanceThresholdDb).toBe(-7)
   })
 
   it('puts the defaults back into the fields on "Reset thresholds", leaving other settings', async () => {
     const wrapper = await openCard()
-    files.setUnitDbm(true)
+    settings.setUnitDbm(true)
     await wrapper.get('#thousands-toggle').setValue(false)
     const [loss, reflectance] = thresholdInputs(wrapper)
     await loss.setValue('0.5')
@@ -131,6 +131,6 @@ describe('settings card', () => {
     const reset = wrapper.findAll('.settings-card button').find((button) => button.text() === 'Reset thresholds')
     await reset?.trigger('click')
     expect(thresholdInputs(wrapper).map((input) => input.element.value)).toEqual(['0.05', '-65', '3'])
-    expect([files.useThousandsSeparator, files.unitDbm, files.distanceUnit]).toEqual([false, true, 'm'])
+    expect([settings.useThousandsSeparator, settings.unitDbm, settings.distanceUnit]).toEqual([false, true, 'm'])
   })
 })

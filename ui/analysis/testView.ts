@@ -1,14 +1,18 @@
-// The analysis view's state for tests. It lives as long as the page, so a test file that
-// changes it has it put back after each test.
-import { afterEach } from 'vitest'
-import { useAnalysisView } from './viewState'
+// The analysis view for tests. Its store belongs to the active Pinia, which each test starts
+// afresh and each workspace makes anew, so `view()` gives the one the test's workspace uses; the
+// mounted chart lives as long as the page, so a test file that sets it has it put back after
+// each test.
+import { createPinia, setActivePinia } from 'pinia'
+import { afterEach, beforeEach } from 'vitest'
+import { mountedChart } from './mountedChart'
+import { useAnalysisViewStore } from './viewState'
 
 export function resettingAnalysisView() {
-  const view = useAnalysisView()
-  afterEach(() => {
-    view.interactionMode.value = 'none'
-    view.pendingMarker.value = null
-    view.chartRef.value = null
+  beforeEach(() => {
+    setActivePinia(createPinia())
   })
-  return view
+  afterEach(() => {
+    mountedChart.value = null
+  })
+  return () => useAnalysisViewStore()
 }

@@ -1,8 +1,10 @@
 import { describe, expect, it, vi } from 'vitest'
+import { mountedChart } from './mountedChart'
 import { resettingAnalysisView } from './testView'
 import { nextInteractionMode, type InteractionMode, type PlacingMode } from './viewState'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, savedAnnotations } from '../store/testWorkspace'
+import { useAnnotationsStore } from '../store/annotations'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -30,51 +32,51 @@ describe('interaction modes', () => {
   })
 
   it.each<PlacingMode>(['cursor', 'marker'])('leaving marker mode by the %s button discards the pending marker', (pressed) => {
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 10, tag: 'typed', note: '' }
-    view.toggleInteractionMode(pressed)
-    expect(view.pendingMarker.value).toBeNull()
+    view().interactionMode = 'marker'
+    view().pendingMarker = { distance_m: 10, tag: 'typed', note: '' }
+    view().toggleInteractionMode(pressed)
+    expect(view().pendingMarker).toBeNull()
   })
 
   it('drops marker mode but keeps cursor mode when the current file changes', () => {
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 10, tag: '', note: '' }
-    view.currentFileChanged()
-    expect([view.interactionMode.value, view.pendingMarker.value]).toEqual(['none', null])
-    view.interactionMode.value = 'cursor'
-    view.currentFileChanged()
-    expect(view.interactionMode.value).toBe('cursor')
+    view().interactionMode = 'marker'
+    view().pendingMarker = { distance_m: 10, tag: '', note: '' }
+    view().currentFileChanged()
+    expect([view().interactionMode, view().pendingMarker]).toEqual(['none', null])
+    view().interactionMode = 'cursor'
+    view().currentFileChanged()
+    expect(view().interactionMode).toBe('cursor')
   })
 })
 
 describe('handleChartDistance', () => {
   it('adds a cursor per click in cursor mode and saves it', async () => {
-    const files = await currentFile()
-    view.toggleInteractionMode('cursor')
-    view.handleChartDistance(1200)
-    view.handleChartDistance(300)
-    expect(files.currentCursors).toEqual([
+    await currentFile()
+    view().toggleInteractionMode('cursor')
+    view().handleChartDistance(1200)
+    view().handleChartDistance(300)
+    expect(useAnnotationsStore().currentCursors).toEqual([
       { label: 'A', distance_m: 1200 },
       { label: 'B', distance_m: 300 },
     ])
     expect(savedAnnotations('a.sor')?.cursors).toHaveLength(2)
-    expect(view.interactionMode.value).toBe('cursor')
+    expect(view().interactionMode).toBe('cursor')
   })
 
   it('opens a pending marker, and a second click moves it and empties its fields', async () => {
     await currentFile()
-    view.toggleInteractionMode('marker')
-    view.handleChartDistance(1200)
-    view.pendingMarker.value!.tag = 'typed'
-    view.handleChartDistance(800)
-    expect(view.pendingMarker.value).toEqual({ distance_m: 800, tag: '', note: '' })
+    view().toggleInteractionMode('marker')
+    view().handleChartDistance(1200)
+    view().pendingMarker!.tag = 'typed'
+    view().handleChartDistance(800)
+    expect(view().pendingMarker).toEqual({ distance_m: 800, tag: '', note: '' })
   })
 
   it.each<InteractionMode>(['none', 'cursor', 'marker'])('places nothing without a current file (%s)', async (mode) => {
-    const files = await openWorkspace({ 'a.sor': { graph: [] } })
-    view.interactionMode.value = mode
-    view.handleChartDistance(100)
-    expect([files.cursors.get('a.sor'), view.pendingMarker.value]).toEqual([[], null])
+    await openWorkspace({ 'a.sor': { graph: [] } })
+    view().interactionMode = mode
+    view().handleChartDistance(100)
+    expect([useAnnotationsStore().cursors.get('a.sor'), view().pendingMarker]).toEqual([[], null])
   })
 })
 
@@ -85,24 +87,24 @@ describe('saving and cancelling a marker', () => {
   ]
 
   it('stores the marker in distance order, in seconds, and leaves marker mode', async () => {
-    const files = await currentFile(existing)
-    view.toggleInteractionMode('marker')
-    view.handleChartDistance(3000)
-    view.pendingMarker.value!.note = 'closure'
-    view.saveMarker(1_700_000_123_456)
-    expect(files.currentMarkers.map((marker) => marker.tag)).toEqual(['one', 'marker', 'five'])
-    expect(files.currentMarkers[1]).toEqual({ distance_m: 3000, tag: 'marker', note: 'closure', created_at: 1_700_000_123 })
+    await currentFile(existing)
+    view().toggleInteractionMode('marker')
+    view().handleChartDistance(3000)
+    view().pendingMarker!.note = 'closure'
+    view().saveMarker(1_700_000_123_456)
+    expect(useAnnotationsStore().currentMarkers.map((marker) => marker.tag)).toEqual(['one', 'marker', 'five'])
+    expect(useAnnotationsStore().currentMarkers[1]).toEqual({ distance_m: 3000, tag: 'marker', note: 'closure', created_at: 1_700_000_123 })
     expect(savedAnnotations('a.sor')?.markers).toHaveLength(3)
-    expect([view.interactionMode.value, view.pendingMarker.value]).toEqual(['none', null])
+    expect([view().interactionMode, view().pendingMarker]).toEqual(['none', null])
   })
 
   it('stores nothing on cancel', async () => {
-    const files = await currentFile(existing)
-    view.toggleInteractionMode('marker')
-    view.handleChartDistance(3000)
-    view.cancelMarker()
-    expect(files.currentMarkers).toHaveLength(2)
-    expect([view.interactionMode.value, view.pendingMarker.value]).toEqual(['none', null])
+    await currentFile(existing)
+    view().toggleInteractionMode('marker')
+    view().handleChartDistance(3000)
+    view().cancelMarker()
+    expect(useAnnotationsStore().currentMarkers).toHaveLength(2)
+    expect([view().interactionMode, view().pendingMarker]).toEqual(['none', null])
   })
 })
 
@@ -111,7 +113,7 @@ describe('onChartClick', () => {
     const root = document.createElement('div')
     root.getBoundingClientRect = () => ({ left: 0, top: 0 }) as DOMRect
     const chart = { getDom: () => root, convertFromPixel: () => [x, 0] }
-    view.chartRef.value = { chart, dispatchAction: vi.fn() }
+    mountedChart.value = { chart, dispatchAction: vi.fn() }
   }
   const click = { clientX: 5, clientY: 5 } as MouseEvent
 
@@ -120,30 +122,30 @@ describe('onChartClick', () => {
     { name: 'a negative distance places nothing', mode: 'cursor', x: -3, cursors: [] },
     { name: 'mode none leaves the click to the chart', mode: 'none', x: 250, cursors: [] },
   ] as const)('$name', async ({ mode, x, cursors }) => {
-    const files = await currentFile()
+    await currentFile()
     mountChart(x)
-    view.interactionMode.value = mode
-    view.onChartClick(click)
-    expect(files.currentCursors.map((cursor) => cursor.distance_m)).toEqual(cursors)
+    view().interactionMode = mode
+    view().onChartClick(click)
+    expect(useAnnotationsStore().currentCursors.map((cursor) => cursor.distance_m)).toEqual(cursors)
   })
 
   it('does nothing before the chart exists', async () => {
-    const files = await currentFile()
-    view.interactionMode.value = 'cursor'
-    view.onChartClick(click)
-    expect(files.currentCursors).toEqual([])
+    await currentFile()
+    view().interactionMode = 'cursor'
+    view().onChartClick(click)
+    expect(useAnnotationsStore().currentCursors).toEqual([])
   })
 })
 
 describe('fitTraces', () => {
   it('restores the full zoom and ignores a failing chart', () => {
     const dispatchAction = vi.fn()
-    view.chartRef.value = { dispatchAction }
-    view.fitTraces()
+    mountedChart.value = { dispatchAction }
+    view().fitTraces()
     expect(dispatchAction).toHaveBeenCalledWith({ type: 'restore' })
-    view.chartRef.value = { dispatchAction: () => { throw new Error('disposed') } }
-    expect(() => view.fitTraces()).not.toThrow()
-    view.chartRef.value = null
-    expect(() => view.fitTraces()).not.toThrow()
+    mountedChart.value = { dispatchAction: () => { throw new Error('disposed') } }
+    expect(() => view().fitTraces()).not.toThrow()
+    mountedChart.value = null
+    expect(() => view().fitTraces()).not.toThrow()
   })
 })

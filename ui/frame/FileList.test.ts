@@ -8,6 +8,7 @@ import { useFilesStore } from '../store/files'
 import { answerDataFetches } from '../store/testDataFetch'
 import type { SORFile } from '../rules/types'
 import FileList from './FileList.vue'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), openDialog: vi.fn(), errorText: String }))
 
@@ -159,14 +160,14 @@ describe('rows', () => {
   it('shows a launch input per row while dBm is on, storing 0 for an empty field', async () => {
     const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
     expect(wrapper.find('.launch-line').exists()).toBe(false)
-    files.setUnitDbm(true)
+    useViewSettingsStore().setUnitDbm(true)
     await flushPromises()
     const inputs = wrapper.findAll<HTMLInputElement>('.launch-line input')
     expect(inputs.map((input) => input.element.value)).toEqual(['0', '0'])
     await inputs[1].setValue('4.5')
-    expect(files.launchPowers.get('/b.sor')).toBe(4.5)
+    expect(useViewSettingsStore().launchPowers.get('/b.sor')).toBe(4.5)
     await inputs[1].setValue('')
-    expect(files.launchPowers.get('/b.sor')).toBe(0)
+    expect(useViewSettingsStore().launchPowers.get('/b.sor')).toBe(0)
     await rows()[1].get('.launch-line').trigger('click')
     expect(files.currentFile).toBeNull()
   })

@@ -1,7 +1,13 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
-import { installTestHook } from './testHook'
+import { useViewSettingsStore } from '../store/viewSettings'
+import { installTestHook, type HookStores } from './testHook'
+
+function stores(): HookStores {
+  return { store: useFilesStore(), viewSettings: useViewSettingsStore(), annotations: useAnnotationsStore() }
+}
 
 afterEach(() => {
   delete window.webkit
@@ -12,7 +18,7 @@ describe('test hook', () => {
   it('is not installed without the automation channel', () => {
     setActivePinia(createPinia())
     window.webkit = { messageHandlers: { command: { postMessage: vi.fn() } } }
-    installTestHook(useFilesStore())
+    installTestHook(stores())
     expect(window.__traceloom).toBeUndefined()
   })
 
@@ -20,10 +26,10 @@ describe('test hook', () => {
     setActivePinia(createPinia())
     const postMessage = vi.fn(async (_message: string): Promise<unknown> => 'null')
     window.webkit = { messageHandlers: { automation: { postMessage } } }
-    const store = useFilesStore()
-    installTestHook(store)
+    const given = stores()
+    installTestHook(given)
     const hook = window.__traceloom
-    expect(hook?.store).toBe(store)
+    expect([hook?.store, hook?.viewSettings, hook?.annotations]).toEqual([given.store, given.viewSettings, given.annotations])
     await hook?.answerNextOpenDialog(['/a.sor', '/b.sor'])
     await hook?.answerNextSaveDialog(null)
     await hook?.answerNextFolderDialog('/t/field')

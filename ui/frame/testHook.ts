@@ -1,10 +1,14 @@
 import { messageHandler, post } from '../bridge/webkit'
 import type { OpenDialogResult } from '../bridge'
+import type { AnnotationsStore } from '../store/annotations'
 import type { FilesStore } from '../store/files'
+import type { ViewSettingsStore } from '../store/viewSettings'
 
 /** What end-to-end tests reach through `window.__traceloom`. */
 export interface TestHook {
   store: FilesStore
+  viewSettings: ViewSettingsStore
+  annotations: AnnotationsStore
   /** The next open dialog returns `result` without being shown. */
   answerNextOpenDialog(result: OpenDialogResult): Promise<void>
   /** The next save dialog returns `result` without being shown. */
@@ -27,11 +31,14 @@ async function automation(request: Record<string, unknown>): Promise<void> {
   await post<null>('automation', request)
 }
 
+/** The page's stores as the hook hands them out. */
+export type HookStores = Pick<TestHook, 'store' | 'viewSettings' | 'annotations'>
+
 /** Installs the hook only when the shell was started for automation. */
-export function installTestHook(store: FilesStore): void {
+export function installTestHook(stores: HookStores): void {
   if (!messageHandler('automation')) return
   window.__traceloom = {
-    store,
+    ...stores,
     answerNextOpenDialog: (result) => automation({ op: 'answerNextDialog', kind: 'open', result }),
     answerNextSaveDialog: (result) => automation({ op: 'answerNextDialog', kind: 'save', result }),
     answerNextFolderDialog: (folder) => automation({ op: 'answerNextDialog', kind: 'folder', result: folder }),

@@ -65,14 +65,14 @@ describe('Main', () => {
     const files = await twoFiles()
     files.setCurrentFile('/x/one.sor')
     const wrapper = mount(Main, shallow)
-    view.interactionMode.value = 'marker'
-    view.pendingMarker.value = { distance_m: 100, tag: 'typed', note: '' }
+    view().interactionMode = 'marker'
+    view().pendingMarker = { distance_m: 100, tag: 'typed', note: '' }
     await wrapper.vm.$nextTick()
     expect(wrapper.find('.marker-form').exists()).toBe(true)
     files.setCurrentFile('/x/two.sor')
     await wrapper.vm.$nextTick()
     expect(wrapper.find('.marker-form').exists()).toBe(false)
-    expect(view.interactionMode.value).toBe('none')
+    expect(view().interactionMode).toBe('none')
   })
 
   it('switches to the traces table and back, and shows the trace of a line double-clicked there', async () => {

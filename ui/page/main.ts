@@ -7,7 +7,9 @@ import App from '../frame/App.vue'
 import { registerChartFeatures } from '../frame/chartFeatures'
 import { createAppRouter } from './router'
 import { installTestHook } from '../frame/testHook'
+import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 registerChartFeatures()
 const pinia = createPinia()
@@ -15,5 +17,9 @@ const app = createApp(App)
 app.component('v-chart', VChart)
 app.use(pinia)
 app.use(createAppRouter())
-installTestHook(useFilesStore(pinia))
+installTestHook({
+  store: useFilesStore(pinia),
+  viewSettings: useViewSettingsStore(pinia),
+  annotations: useAnnotationsStore(pinia),
+})
 app.mount('#app')

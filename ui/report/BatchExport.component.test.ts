@@ -1,11 +1,12 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke, saveDialog } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
 import { batchEntries } from './batchFixtures'
 import BatchExport from './BatchExport.vue'
-import { BATCH_FORMATS, runBatchExport, type BatchOutcome, type BatchProgress, type BatchRequest } from './batchExport'
-import { batchFormats, cancelBatch, dismissBatchOutcome } from './batchExportState'
+import { runBatchExport, type BatchOutcome, type BatchProgress, type BatchRequest } from './batchExport'
+import { useBatchExportStore } from './batchExportState'
 
 vi.mock('../bridge', () => ({ errorText: String, invoke: vi.fn(async () => null), saveDialog: vi.fn() }))
 
@@ -16,7 +17,7 @@ function pendingBatch(steps: BatchProgress[]) {
   let finish: (outcome: BatchOutcome) => void = () => {}
   let request: BatchRequest | null = null
   let signal: AbortSignal | null = null
-  vi.mocked(runBatchExport).mockImplementation((given, progress, abort) => {
+  vi.mocked(runBatchExport).mockImplementation((given, _source, progress, abort) => {
     request = given
     signal = abort
     steps.forEach(progress)
@@ -37,12 +38,14 @@ async function exportAll(wrapper: ReturnType<typeof mountWith>) {
   await flushPromises()
 }
 
-// A batch outlives the view: end whatever a test left running, and start the next afresh.
+// A batch outlives the view: each test starts with stores of its own, and ends whatever it left running.
+beforeEach(() => {
+  setActivePinia(createPinia())
+})
+
 afterEach(async () => {
-  cancelBatch()
+  useBatchExportStore().cancelBatch()
   await flushPromises()
-  dismissBatchOutcome()
-  batchFormats.value = [...BATCH_FORMATS]
 })
 
 describe('BatchExport', () => {

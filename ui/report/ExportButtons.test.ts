@@ -1,14 +1,10 @@
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
+import { useExportStatusStore } from '../store/exportStatus'
 import ExportButtons from './ExportButtons.vue'
-import { exportRunning } from './exportState'
 import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
-
-afterEach(() => {
-  exportRunning.value = false
-})
 
 function buttons() {
   return mount(ExportButtons)
@@ -31,7 +27,7 @@ describe('ExportButtons', () => {
     { name: 'while an export runs', current: true, running: true },
   ])('is disabled $name', ({ current, running }) => {
     workspace(current ? { '/t/Span7.sor': {} } : {})
-    exportRunning.value = running
+    useExportStatusStore().exportRunning = running
     expect(buttons().map((button) => button.disabled)).toEqual([true, true, true])
   })
 })

@@ -1,15 +1,18 @@
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { useExportStatusStore } from '../store/exportStatus'
 import ExportNotice from './ExportNotice.vue'
-import { failedExport, lastSavedPath } from './exportState'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn() }))
 
 const refused = { path: '/gone/Span7-report.png', error: 'Failed to create file: No such file or directory (os error 2)' }
 
-afterEach(() => {
-  lastSavedPath.value = null
-  failedExport.value = null
+let status: ReturnType<typeof useExportStatusStore>
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  status = useExportStatusStore()
 })
 
 describe('ExportNotice', () => {
@@ -18,7 +21,7 @@ describe('ExportNotice', () => {
   })
 
   it('shows the saved path in green with its two buttons', () => {
-    lastSavedPath.value = '/out/Span7-report.png'
+    status.lastSavedPath = '/out/Span7-report.png'
     const notice = mount(ExportNotice).get('.alert')
     expect(notice.classes()).toContain('alert-success')
     expect(notice.get('.saved-path').text()).toBe('/out/Span7-report.png')
@@ -26,7 +29,7 @@ describe('ExportNotice', () => {
   })
 
   it('shows a failed write as an error with the writer\'s text, until dismissed', async () => {
-    failedExport.value = refused
+    status.failedExport = refused
     const wrapper = mount(ExportNotice)
     const notice = wrapper.get('.alert')
     expect(notice.classes()).toContain('alert-danger')
@@ -36,6 +39,6 @@ describe('ExportNotice', () => {
     expect(notice.findAll('button').map((button) => button.text())).toEqual(['Dismiss'])
     await notice.get('button').trigger('click')
     expect(wrapper.find('.alert').exists()).toBe(false)
-    expect(failedExport.value).toBeNull()
+    expect(status.failedExport).toBeNull()
   })
 })

@@ -1,10 +1,11 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { NOT_MEASURED } from '../rules/events'
-import { mountedChart } from '../store/mountedChart'
+import { mountedChart } from '../analysis/mountedChart'
 import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})), saveDialog: vi.fn() }))
 
@@ -92,8 +93,8 @@ describe('ReportPage', () => {
   })
 
   it('follows the display unit: feet distances and slopes per mile', () => {
-    const files = workspace({ '/t/Span7.sor': { record } })
-    files.setDistanceUnit('ft')
+    workspace({ '/t/Span7.sor': { record } })
+    useViewSettingsStore().setDistanceUnit('ft')
     const events = section(mount(ReportPage), 'Link Events')!
     expect(texts(events, 'thead th')).toEqual(['#', 'Distance (ft)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Slope (dB/mi)'])
     expect(texts(events, 'tbody tr:first-child td')).toEqual(['1', '6,700.08', 'Found event - reflective (launch)', '0.123', '-45.67', '0.563'])

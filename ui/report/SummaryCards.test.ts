@@ -6,6 +6,7 @@ import SummaryCards from './SummaryCards.vue'
 import { endToEndLossText, returnLossText } from './summaryCards'
 import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
+import { useViewSettingsStore } from '../store/viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})) }))
 
@@ -93,9 +94,9 @@ describe('SummaryCards', () => {
 
 describe('end-to-end figures', () => {
   it('show the em dash for a figure the instrument did not measure', () => {
-    const files = workspace({ '/t/Span7.sor': { record } })
+    workspace({ '/t/Span7.sor': { record } })
     const last = lastKeyEvent({ end_to_end_loss: NOT_MEASURED, end_to_end_marker_position_2: 100000, optical_return_loss: NOT_MEASURED })
-    expect(endToEndLossText(files.viewSettings, record, last)).toBe('— dB (0.00 m – 2,042.18 m)')
+    expect(endToEndLossText(useViewSettingsStore().values, record, last)).toBe('— dB (0.00 m – 2,042.18 m)')
     expect(returnLossText(last)).toBe('— dB')
   })
 })

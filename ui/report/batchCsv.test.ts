@@ -1,14 +1,21 @@
 import { describe, expect, it } from 'vitest'
 import { viewSettings } from '../rules/recordFixtures'
+import type { ViewSettings } from '../rules/settings'
 import type { TableEntry } from '../rules/traceTable'
-import { batchEventsCsv, summaryCsv } from './batchCsv'
-import { batchEntries, batchRecords, failing, pairA, pairB, passing, unreadable } from './batchFixtures'
+import { batchEventsCsv, fileEvents, summaryCsv, type RecordOf } from './batchCsv'
+import { batchEntries, batchRecordOf, failing, pairA, pairB, passing, tableFigures, unreadable } from './batchFixtures'
 
-const recordOf = (path: string) => batchRecords.get(path) ?? null
+function summaryOf(settings: ViewSettings, entries: readonly TableEntry[]): string {
+  return summaryCsv(settings, tableFigures(settings, entries))
+}
+
+function eventsOf(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): string {
+  return batchEventsCsv(settings, fileEvents(settings, entries, recordOf))
+}
 
 describe('summaryCsv', () => {
   it("writes one line per entry: the table's figures, the verdict and the error", () => {
-    expect(summaryCsv(viewSettings(), batchEntries)).toBe(
+    expect(summaryOf(viewSettings(), batchEntries)).toBe(
       'File,Fiber ID,Cable ID,Wavelength (nm),Pulse width (ns),Length (m),Loss (dB),Attenuation (dB/km),ORL (dB),Events,' +
         'Worst non-reflective loss (dB),Worst reflective loss (dB),Worst reflectance (dB),Result,Error\n' +
         '"east, 01.sor",F-07,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.200,0.500,-48.25,pass,\n' +
@@ -23,7 +30,7 @@ describe('summaryCsv', () => {
     { unit: 'km', length: 'Length (km)', attenuation: 'Attenuation (dB/km)', values: ['12.346', '0.365'] },
     { unit: 'mi', length: 'Length (mi)', attenuation: 'Attenuation (dB/mi)', values: ['7.671', '0.587'] },
   ] as const)('gives lengths and attenuations in $unit', ({ unit, length, attenuation, values }) => {
-    const [head, line] = summaryCsv(viewSettings({ distanceUnit: unit }), [{ kind: 'trace', row: failing }]).split('\n')
+    const [head, line] = summaryOf(viewSettings({ distanceUnit: unit }), [{ kind: 'trace', row: failing }]).split('\n')
     expect([head.split(',')[5], head.split(',')[7]]).toEqual([length, attenuation])
     expect([line.split(',')[5], line.split(',')[7]]).toEqual(values)
   })
@@ -36,19 +43,19 @@ describe('summaryCsv', () => {
       cells: ['', 'Unable to read file'],
     },
   ] satisfies { name: string; entry: TableEntry; cells: string[] }[])('$name', ({ entry, cells }) => {
-    const line = summaryCsv(viewSettings(), [entry]).split('\n')[1].split(',')
+    const line = summaryOf(viewSettings(), [entry]).split('\n')[1].split(',')
     expect([line.at(-2), line.at(-1)]).toEqual(cells)
     expect(line[9]).toBe('')
   })
 
   it('writes the header alone for no entries', () => {
-    expect(summaryCsv(viewSettings(), []).split('\n')).toHaveLength(2)
+    expect(summaryOf(viewSettings(), []).split('\n')).toHaveLength(2)
   })
 })
 
 describe('batchEventsCsv', () => {
   it("writes every read trace's shown events with its file first, a pair's A before its B", () => {
-    expect(batchEventsCsv(viewSettings(), batchEntries, recordOf)).toBe(
+    expect(eventsOf(viewSettings(), batchEntries, batchRecordOf)).toBe(
       'File,Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '"east, 01.sor",1,2042.183,Found event - reflective,0.123,-45.67,0.350\n' +
         '"east, 01.sor",2,5105.457,End of fibre - non-reflective,0.021,-20.00,\n' +
@@ -64,14 +71,14 @@ describe('batchEventsCsv', () => {
   it('follows the display unit and the thresholds', () => {
     // A reflectance threshold above the launch event's -45.67 dB hides it; the last event stays.
     const settings = viewSettings({ distanceUnit: 'km', reflectanceThresholdDb: -10 })
-    expect(batchEventsCsv(settings, [{ kind: 'trace', row: passing }], recordOf)).toBe(
+    expect(eventsOf(settings, [{ kind: 'trace', row: passing }], batchRecordOf)).toBe(
       'File,Event#,Distance (km),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '"east, 01.sor",2,5.105,End of fibre - non-reflective,0.021,-20.00,\n',
     )
   })
 
   it('leaves out a trace whose record is missing', () => {
-    expect(batchEventsCsv(viewSettings(), [{ kind: 'trace', row: passing }], () => null)).toBe(
+    expect(eventsOf(viewSettings(), [{ kind: 'trace', row: passing }], () => null)).toBe(
       'File,Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n',
     )
   })

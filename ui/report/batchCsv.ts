@@ -2,12 +2,12 @@
 // per entry with the traces table's figures and verdict, and the link events of every trace with
 // its file first. The workbook writes the same columns as numbers, so both say the same.
 //
-// The summary's figures are the table's own (a pair's from the analysis of both directions); a
-// pair's two traces both give their own events to the events table.
+// The summary's figures are the table's own, as its store has worked them out (a pair's from the
+// analysis of both directions); a pair's two traces both give their own events to the events table.
 import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
 import { entryRows, type TableEntry } from '../rules/traceTable'
-import { entryFigures, type EntryFigures } from '../rules/traceTableView'
+import type { EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
 import { linkEventColumns, tableCsv, type CellValue, type CsvColumn } from './csv'
@@ -74,15 +74,11 @@ export function eventColumns(settings: Pick<ViewSettings, 'distanceUnit'>): CsvC
   ]
 }
 
-/** Each entry's figures as the table shows them. */
-export function summaryFigures(settings: ViewSettings, entries: readonly TableEntry[]): EntryFigures[] {
-  return entries.map((entry) => entryFigures(settings, entry))
+/** One line per entry's figures, in the order given. */
+export function summaryCsv(settings: Pick<ViewSettings, 'distanceUnit'>, figures: readonly EntryFigures[]): string {
+  return tableCsv(summaryColumns(settings), figures)
 }
 
-export function summaryCsv(settings: ViewSettings, entries: readonly TableEntry[]): string {
-  return tableCsv(summaryColumns(settings), summaryFigures(settings, entries))
-}
-
-export function batchEventsCsv(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): string {
-  return tableCsv(eventColumns(settings), fileEvents(settings, entries, recordOf))
+export function batchEventsCsv(settings: Pick<ViewSettings, 'distanceUnit'>, events: readonly FileEvent[]): string {
+  return tableCsv(eventColumns(settings), events)
 }

@@ -12,7 +12,8 @@ import {
   type BatchOutcome,
   type BatchProgress,
 } from './batchExport'
-import { workspace } from './fixtures'
+import type { BatchPages } from './batchPdf'
+import { workspace, workspaceBatchSource } from './fixtures'
 
 // The PDF as the tests want it drawn: page by page, failing, or stopping to wait for a cancel.
 const pdf = vi.hoisted(() => ({
@@ -20,10 +21,11 @@ const pdf = vi.hoisted(() => ({
   drawnWith: [] as { records: number; samples: number }[],
 }))
 
-vi.mock('./batchPdf', async () => {
+vi.mock('./batchPdf', async (original) => {
   const { useFilesStore } = await import('../store/files')
   return {
-    renderBatchPdf: async (entries: TableEntry[], progress: (done: number, total: number) => void, signal: AbortSignal) => {
+    ...(await original<typeof import('./batchPdf')>()),
+    renderBatchPdf: async ({ entries }: BatchPages, progress: (done: number, total: number) => void, signal: AbortSignal) => {
       const files = useFilesStore()
       pdf.drawnWith.push({ records: files.files.size, samples: files.summaryData.size })
       if (pdf.behaviour === 'fail') throw new Error('the batch PDF worker could not be loaded')
@@ -91,7 +93,7 @@ function openedWorkspace(entries: TableEntry[] = batchEntries) {
 
 async function run(formats: BatchFormat[], entries = batchEntries, controller = new AbortController()) {
   const progress: BatchProgress[] = []
-  const outcome = await runBatchExport({ entries, formats, stem: '/out/Cable 7' }, (step) => progress.push(step), controller.signal)
+  const outcome = await runBatchExport({ entries, formats, stem: '/out/Cable 7' }, workspaceBatchSource(), (step) => progress.push(step), controller.signal)
   return { outcome, progress }
 }
 
@@ -242,7 +244,7 @@ describe('runBatchExport', () => {
     const native = installNative()
     const controller = new AbortController()
     const progress: BatchProgress[] = []
-    const running = runBatchExport({ entries: batchEntries, formats: allFormats, stem: '/out/Cable 7' }, (step) => {
+    const running = runBatchExport({ entries: batchEntries, formats: allFormats, stem: '/out/Cable 7' }, workspaceBatchSource(), (step) => {
       progress.push(step)
       if (step.stage === 'drawing' && step.done === 1) setTimeout(() => controller.abort(), 0)
     }, controller.signal)

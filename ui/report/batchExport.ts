@@ -14,9 +14,8 @@ import {
   type ExportStream,
 } from '../bridge'
 import { entryRows, type TableEntry } from '../rules/traceTable'
-import { useFilesStore, type FilesStore } from '../store/files'
-import { batchEventsCsv, summaryCsv } from './batchCsv'
-import { renderBatchPdf } from './batchPdf'
+import { batchEventsCsv, fileEvents, summaryCsv, type FileEvent } from './batchCsv'
+import { batchPages, renderBatchPdf, type BatchPages, type PageSource } from './batchPdf'
 import { batchWorkbook } from './batchWorkbook'
 import { exportFilters } from './exportNames'
 
@@ -121,6 +120,18 @@ export interface BatchRequest {
   stem: string
 }
 
+/**
+ * What the batch reads, handed in by its caller: the settings, the figures the traces table has
+ * worked out, and what is held of the open traces.
+ */
+export interface BatchSource extends PageSource {
+  /**
+   * Fetches an opened trace's record, and its samples when `withSamples`, where none is held yet;
+   * rejects with the error text.
+   */
+  fetchMissingTraceData(path: string, withSamples: boolean): Promise<void>
+}
+
 export type BatchOutcome =
   | { kind: 'saved'; paths: string[] }
   | { kind: 'cancelled' }
@@ -138,7 +149,7 @@ class FileFailure {
 // Fetches what the batch reads and the store does not hold yet: the record of every trace that
 // was read, and its samples when the PDF is drawn. A failure names the trace.
 async function loadMissing(
-  files: FilesStore,
+  source: BatchSource,
   entries: readonly TableEntry[],
   withSamples: boolean,
   progress: (progress: BatchProgress) => void,
@@ -148,7 +159,7 @@ async function loadMissing(
   progress({ stage: 'reading', done: 0, total })
   for (const [index, entry] of entries.entries()) {
     for (const row of entryRows(entry).filter((read) => read.error == null)) {
-      await files
+      await source
         .fetchMissingTraceData(row.path, withSamples)
         .catch((error: unknown) => Promise.reject(`${row.file_name}: ${errorText(error)}`))
       if (signal.aborted) throw cancelled()
@@ -161,24 +172,38 @@ function utf8(text: string): Uint8Array<ArrayBuffer> {
   return new TextEncoder().encode(text)
 }
 
+/** What every file of one batch is made from, taken once when the batch starts. */
+interface BatchContent {
+  pages: BatchPages
+  /** The link events of every trace read, worked out when first asked for. */
+  events(): readonly FileEvent[]
+}
+
+function batchContent(source: BatchSource, entries: readonly TableEntry[]): BatchContent {
+  let events: FileEvent[] | null = null
+  return {
+    pages: batchPages(source, entries),
+    events: () => (events ??= fileEvents(source.settings, entries, (path) => source.traceOf(path).record)),
+  }
+}
+
 // The bytes of one file; the PDF reports its pages as they are drawn.
 async function fileBytes(
   file: BatchFile,
-  files: FilesStore,
-  entries: TableEntry[],
+  content: BatchContent,
   progress: (progress: BatchProgress) => void,
   signal: AbortSignal,
 ): Promise<ExportBytes> {
-  const recordOf = (path: string) => files.files.get(path) ?? null
+  const { settings, figures } = content.pages
   switch (file) {
     case 'summaryCsv':
-      return utf8(summaryCsv(files.viewSettings, entries))
+      return utf8(summaryCsv(settings, figures))
     case 'eventsCsv':
-      return utf8(batchEventsCsv(files.viewSettings, entries, recordOf))
+      return utf8(batchEventsCsv(settings, content.events()))
     case 'xlsx':
-      return batchWorkbook(files.viewSettings, entries, recordOf)
+      return batchWorkbook(settings, figures, content.events())
     case 'pdf':
-      return renderBatchPdf(entries, (done, total) => progress({ stage: 'drawing', done, total }), signal)
+      return renderBatchPdf(content.pages, (done, total) => progress({ stage: 'drawing', done, total }), signal)
   }
 }
 
@@ -187,14 +212,15 @@ const makingOrder: BatchFile[] = ['summaryCsv', 'eventsCsv', 'xlsx', 'pdf']
 
 async function writeAll(
   request: BatchRequest,
+  source: BatchSource,
   destinations: BatchDestination[],
   streams: Map<BatchFile, ExportStream>,
   progress: (progress: BatchProgress) => void,
   signal: AbortSignal,
 ): Promise<void> {
-  const files = useFilesStore()
   const wanted = new Set(destinations.map((destination) => destination.file))
-  await loadMissing(files, request.entries, wanted.has('pdf'), progress, signal)
+  const content = batchContent(source, request.entries)
+  await loadMissing(source, request.entries, wanted.has('pdf'), progress, signal)
   // Every temporary file is created before anything is made, so that a destination that cannot
   // be written is known at once, not after the pages have been drawn.
   for (const { file, path } of destinations) {
@@ -204,7 +230,7 @@ async function writeAll(
   for (const file of makingOrder.filter((made) => wanted.has(made))) {
     const stream = streams.get(file)!
     try {
-      await stream.write(await fileBytes(file, files, request.entries, progress, signal), signal)
+      await stream.write(await fileBytes(file, content, progress, signal), signal)
     } catch (error) {
       throw isAbort(error) ? error : new FileFailure(stream.path, error)
     }
@@ -213,12 +239,13 @@ async function writeAll(
 }
 
 /**
- * Exports the entries in the chosen formats under the stem. Reports its progress; a cancel
- * through `signal` is heeded until the files are being put in place. Never rejects: a failure
- * comes back as the outcome.
+ * Exports the entries in the chosen formats under the stem, reading them from `source`. Reports
+ * its progress; a cancel through `signal` is heeded until the files are being put in place.
+ * Never rejects: a failure comes back as the outcome.
  */
 export async function runBatchExport(
   request: BatchRequest,
+  source: BatchSource,
   progress: (progress: BatchProgress) => void,
   signal: AbortSignal,
 ): Promise<BatchOutcome> {
@@ -227,7 +254,7 @@ export async function runBatchExport(
   const dropAll = () => Promise.all([...streams.values()].map((stream) => stream.abort()))
   try {
     if (signal.aborted) throw cancelled()
-    await writeAll(request, destinations, streams, progress, signal)
+    await writeAll(request, source, destinations, streams, progress, signal)
   } catch (error) {
     await dropAll()
     if (isAbort(error)) return { kind: 'cancelled' }

@@ -1,9 +1,11 @@
-// The batch export under way and the outcome of the last one, for the life of the page: the
-// table, and with it the batch's controls, can be left and come back to while a batch runs, and
-// the batch goes on, can still be cancelled, and shows its outcome there.
+import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { errorText, saveDialog } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
+import { useAnnotationsStore } from '../store/annotations'
+import { useFilesStore } from '../store/files'
+import { useTraceTableStore } from '../store/traceTable'
+import { useViewSettingsStore } from '../store/viewSettings'
 import {
   BATCH_FORMATS,
   batchFilters,
@@ -13,49 +15,76 @@ import {
   type BatchFormat,
   type BatchOutcome,
   type BatchProgress,
+  type BatchSource,
 } from './batchExport'
 
-/** The formats ticked, kept while the table is left. */
-export const batchFormats = ref<BatchFormat[]>([...BATCH_FORMATS])
-/** From the click until the outcome, the save dialog included: one batch at a time. */
-export const batchRunning = ref(false)
-/** Null until the batch has started writing. */
-export const batchProgress = ref<BatchProgress | null>(null)
-/** Kept until dismissed or the next batch starts. */
-export const batchOutcome = ref<BatchOutcome | null>(null)
-
-let controller: AbortController | null = null
-
-/** Asks once where to save, then exports the entries in the formats; ignored while a batch runs. */
-export async function exportBatch(entries: readonly TableEntry[], formats: readonly BatchFormat[]): Promise<void> {
-  if (batchRunning.value || entries.length === 0 || formats.length === 0) return
-  batchRunning.value = true
-  batchOutcome.value = null
-  try {
-    const destination = await saveDialog({ defaultPath: defaultBatchName(entries, formats), filters: batchFilters(formats) })
-    if (destination == null) return
-    controller = new AbortController()
-    batchOutcome.value = await runBatchExport(
-      { entries: [...entries], formats: [...formats], stem: batchStem(destination) },
-      (step) => {
-        batchProgress.value = step
-      },
-      controller.signal,
-    )
-  } catch (error) {
-    console.error('Batch export failed', error)
-    batchOutcome.value = { kind: 'failed', path: null, error: errorText(error), saved: [] }
-  } finally {
-    batchRunning.value = false
-    batchProgress.value = null
-    controller = null
+/**
+ * What a batch reads, taken from the page's stores; the entries' figures are by default the
+ * traces table's own, as its store has worked them out.
+ */
+export function storeBatchSource(figuresOf: BatchSource['figuresOf'] = useTraceTableStore().figuresOf): BatchSource {
+  const files = useFilesStore()
+  const annotations = useAnnotationsStore()
+  return {
+    settings: useViewSettingsStore().values,
+    figuresOf,
+    traceOf: (path) => ({ path, record: files.files.get(path) ?? null, samples: files.summaryData.get(path) ?? null }),
+    annotationsOf: (path) => ({ markers: annotations.markers.get(path) ?? [], cursors: annotations.cursors.get(path) ?? [] }),
+    fetchMissingTraceData: files.fetchMissingTraceData,
   }
 }
 
-export function cancelBatch(): void {
-  controller?.abort()
-}
+/**
+ * The batch export under way and the outcome of the last one, for the life of the page: the
+ * table, and with it the batch's controls, can be left and come back to while a batch runs, and
+ * the batch goes on, can still be cancelled, and shows its outcome there.
+ */
+export const useBatchExportStore = defineStore('batchExport', () => {
+  /** The formats ticked, kept while the table is left. */
+  const formats = ref<BatchFormat[]>([...BATCH_FORMATS])
+  /** From the click until the outcome, the save dialog included: one batch at a time. */
+  const running = ref(false)
+  /** Null until the batch has started writing. */
+  const progress = ref<BatchProgress | null>(null)
+  /** Kept until dismissed or the next batch starts. */
+  const outcome = ref<BatchOutcome | null>(null)
 
-export function dismissBatchOutcome(): void {
-  batchOutcome.value = null
-}
+  let controller: AbortController | null = null
+
+  /** Asks once where to save, then exports the entries in the formats; ignored while a batch runs. */
+  async function exportBatch(entries: readonly TableEntry[], chosen: readonly BatchFormat[]): Promise<void> {
+    if (running.value || entries.length === 0 || chosen.length === 0) return
+    running.value = true
+    outcome.value = null
+    try {
+      const destination = await saveDialog({ defaultPath: defaultBatchName(entries, chosen), filters: batchFilters(chosen) })
+      if (destination == null) return
+      controller = new AbortController()
+      outcome.value = await runBatchExport(
+        { entries: [...entries], formats: [...chosen], stem: batchStem(destination) },
+        storeBatchSource(),
+        (step) => {
+          progress.value = step
+        },
+        controller.signal,
+      )
+    } catch (error) {
+      console.error('Batch export failed', error)
+      outcome.value = { kind: 'failed', path: null, error: errorText(error), saved: [] }
+    } finally {
+      running.value = false
+      progress.value = null
+      controller = null
+    }
+  }
+
+  function cancelBatch(): void {
+    controller?.abort()
+  }
+
+  function dismissOutcome(): void {
+    outcome.value = null
+  }
+
+  return { formats, running, progress, outcome, exportBatch, cancelBatch, dismissOutcome }
+})

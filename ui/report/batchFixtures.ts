@@ -3,8 +3,10 @@
 // that were read.
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
+import type { Thresholds } from '../rules/settings'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { failedRow, tableRow as baseRow } from '../rules/traceTableFixtures'
+import { entryFigures, type EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 
 /** A decoded trace of fibre F-07 of CABLE-1, shot from Hub towards Street, that passes. */
@@ -59,3 +61,11 @@ export const batchRecords = new Map<string, SORFile>([
   [pairA.path, eventRecord(100)],
   [pairB.path, eventRecord(200)],
 ])
+
+/** Where the batch finds the records above; null for a trace that was not read. */
+export const batchRecordOf = (path: string): SORFile | null => batchRecords.get(path) ?? null
+
+/** Each entry's figures, worked out as the traces table does. */
+export function tableFigures(thresholds: Thresholds, entries: readonly TableEntry[]): EntryFigures[] {
+  return entries.map((entry) => entryFigures(thresholds, entry))
+}

@@ -2,10 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { straightTrace } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import type { PageContent } from './batchPageModel'
-import { renderBatchPdf } from './batchPdf'
+import { batchPages, renderBatchPdf } from './batchPdf'
 import type { BatchPdfRequest } from './batchPdfMessages'
 import { eventfulRecord } from './batchPdfTestPages'
-import { workspace } from './fixtures'
+import { workspace, workspaceBatchSource } from './fixtures'
 
 // The document drawn on the page when no worker runs: it keeps the pages it is given.
 const onPage = vi.hoisted(() => ({ pages: [] as PageContent[] }))
@@ -106,7 +106,7 @@ afterEach(() => {
 describe('renderBatchPdf', () => {
   it('hands the cover and each entry to the worker one at a time, with progress per entry', async () => {
     const progress: [number, number][] = []
-    const blob = await renderBatchPdf(entries, (done, total) => progress.push([done, total]), new AbortController().signal)
+    const blob = await renderBatchPdf(batchPages(workspaceBatchSource(), entries), (done, total) => progress.push([done, total]), new AbortController().signal)
 
     expect(await blob.text()).toBe('%PDF-worker')
     expect(blob.type).toBe('application/pdf')
@@ -124,7 +124,7 @@ describe('renderBatchPdf', () => {
   })
 
   it('reads markers and the pair from the stores', async () => {
-    await renderBatchPdf(entries, () => {}, new AbortController().signal)
+    await renderBatchPdf(batchPages(workspaceBatchSource(), entries), () => {}, new AbortController().signal)
     const [, trace, pair] = postedPages()
     expect(trace.sections.some((section) => section.kind === 'table' && section.heading === 'Annotations')).toBe(true)
     const chart = pair.sections.find((section) => section.kind === 'chart')
@@ -135,7 +135,7 @@ describe('renderBatchPdf', () => {
     workers.behaviour = 'stall after cover'
     const controller = new AbortController()
     const progress = vi.fn()
-    const rendering = renderBatchPdf(entries, progress, controller.signal)
+    const rendering = renderBatchPdf(batchPages(workspaceBatchSource(), entries), progress, controller.signal)
     await vi.waitFor(() => expect(workers.posted).toHaveLength(2))
     controller.abort()
 
@@ -150,14 +150,14 @@ describe('renderBatchPdf', () => {
   it('starts nothing for a signal already aborted', async () => {
     const controller = new AbortController()
     controller.abort()
-    await expect(renderBatchPdf(entries, () => {}, controller.signal)).rejects.toMatchObject({ name: 'AbortError' })
+    await expect(renderBatchPdf(batchPages(workspaceBatchSource(), entries), () => {}, controller.signal)).rejects.toMatchObject({ name: 'AbortError' })
     expect(workers.started).toBe(0)
   })
 
   it.each<Behaviour>(['no worker', 'load error'])('draws the pages on the page when the worker gives %s', async (behaviour) => {
     workers.behaviour = behaviour
     const progress: [number, number][] = []
-    const blob = await renderBatchPdf(entries, (done, total) => progress.push([done, total]), new AbortController().signal)
+    const blob = await renderBatchPdf(batchPages(workspaceBatchSource(), entries), (done, total) => progress.push([done, total]), new AbortController().signal)
 
     expect(await blob.text()).toBe('%PDF-on-page')
     expect(pageFiles(onPage.pages)).toEqual(['Cable report', 'east.sor', 'east.sor'])
@@ -168,7 +168,7 @@ describe('renderBatchPdf', () => {
   it('can be cancelled while drawing on the page', async () => {
     workers.behaviour = 'no worker'
     const controller = new AbortController()
-    const rendering = renderBatchPdf(entries, (done) => done === 1 && controller.abort(), controller.signal)
+    const rendering = renderBatchPdf(batchPages(workspaceBatchSource(), entries), (done) => done === 1 && controller.abort(), controller.signal)
     await expect(rendering).rejects.toMatchObject({ name: 'AbortError' })
     expect(pageFiles(onPage.pages)).toEqual(['Cable report', 'east.sor'])
   })

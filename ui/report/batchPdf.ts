@@ -1,19 +1,42 @@
 // The batch report as one PDF: a cover with the summary of every entry, then one report page per
 // trace or pair, drawn in a worker so that the window stays responsive. Each page's content is
-// gathered from the stores just before it is drawn and handed over, so the page holds one
-// page's polylines at a time; the next is gathered once the worker has drawn the last. Without a
+// gathered from what the caller hands in just before it is drawn and handed over, so the page
+// holds one page's polylines at a time; the next is gathered once the worker has drawn the last. Without a
 // worker the pages are drawn on the page itself, with a pause between pages for the window.
 import { DateTime } from 'luxon'
 import { appVersion } from '../buildInfo'
 import { cancelled, isAbort } from '../bridge'
+import type { ViewSettings } from '../rules/settings'
 import type { TableEntry } from '../rules/traceTable'
-import { useFilesStore, type FilesStore } from '../store/files'
+import type { EntryFigures } from '../rules/traceTableView'
+import type { Annotations } from '../rules/types'
 import type { PageContent } from './batchPageModel'
 import { createBatchDocument } from './batchPdfDocument'
 import type { BatchPdfReply, BatchPdfRequest } from './batchPdfMessages'
 import { coverPage } from './coverPage'
 import { outputTimeText } from './reportFields'
 import { tracePage, type TraceData } from './tracePageContent'
+
+/** Where the batch's pages read the settings, the traces table's figures and the open traces. */
+export interface PageSource {
+  settings: ViewSettings
+  figuresOf(entry: TableEntry): EntryFigures
+  /** What is held of a trace; a part not read is null. */
+  traceOf(path: string): TraceData
+  annotationsOf(path: string): Annotations
+}
+
+/** What the batch's pages show. */
+export interface BatchPages extends Omit<PageSource, 'figuresOf'> {
+  entries: readonly TableEntry[]
+  /** Each entry's figures, in the entries' order, for the cover. */
+  figures: readonly EntryFigures[]
+}
+
+/** The pages of the entries, their figures taken once. */
+export function batchPages({ figuresOf, ...source }: PageSource, entries: readonly TableEntry[]): BatchPages {
+  return { ...source, entries, figures: entries.map((entry) => figuresOf(entry)) }
+}
 
 /** Where pages go to be drawn: the worker, or the page itself. */
 interface PageSink {
@@ -96,25 +119,20 @@ async function pageSink(): Promise<PageSink> {
   }
 }
 
-function traceData(files: FilesStore, path: string): TraceData {
-  return { path, record: files.files.get(path) ?? null, samples: files.summaryData.get(path) ?? null }
-}
-
-function entryPage(files: FilesStore, byline: string, entry: TableEntry): PageContent {
+function entryPage(pages: BatchPages, byline: string, entry: TableEntry): PageContent {
   const row = entry.kind === 'trace' ? entry.row : entry.a
   return tracePage({
-    settings: files.viewSettings,
+    settings: pages.settings,
     byline,
-    trace: traceData(files, row.path),
+    trace: pages.traceOf(row.path),
     error: row.error,
-    markers: files.markers.get(row.path) ?? [],
-    cursors: files.cursors.get(row.path) ?? [],
-    pair: entry.kind === 'pair' ? { b: traceData(files, entry.b.path), analysis: entry.analysis } : null,
+    ...pages.annotationsOf(row.path),
+    pair: entry.kind === 'pair' ? { b: pages.traceOf(entry.b.path), analysis: entry.analysis } : null,
   })
 }
 
 async function drawAll(
-  entries: readonly TableEntry[],
+  pages: BatchPages,
   sink: PageSink,
   progress: (done: number, total: number) => void,
   signal: AbortSignal,
@@ -133,13 +151,13 @@ async function drawAll(
     return Promise.race([work(), aborted])
   }
   try {
-    const files = useFilesStore()
+    const { settings, entries, figures } = pages
     const date = outputTimeText(DateTime.now())
     const byline = `by Quillon · v${appVersion} · printed ${date}`
     progress(0, entries.length)
-    await step(() => sink.draw(coverPage({ settings: files.viewSettings, byline, date, entries })))
+    await step(() => sink.draw(coverPage({ settings, byline, date, figures })))
     for (const [index, entry] of entries.entries()) {
-      await step(() => sink.draw(entryPage(files, byline, entry)))
+      await step(() => sink.draw(entryPage(pages, byline, entry)))
       progress(index + 1, entries.length)
     }
     const pdf = await step(() => sink.finish())
@@ -155,7 +173,7 @@ async function drawAll(
  * drawn so far; rejects with an `AbortError` DOMException as soon as `signal` aborts.
  */
 export async function renderBatchPdf(
-  entries: TableEntry[],
+  pages: BatchPages,
   progress: (done: number, total: number) => void,
   signal: AbortSignal,
 ): Promise<Blob> {
@@ -165,13 +183,13 @@ export async function renderBatchPdf(
     sink = workerSink()
   } catch (error) {
     console.warn('Batch PDF worker unavailable, drawing the pages on the page:', error)
-    return drawAll(entries, await pageSink(), progress, signal)
+    return drawAll(pages, await pageSink(), progress, signal)
   }
   try {
-    return await drawAll(entries, sink, progress, signal)
+    return await drawAll(pages, sink, progress, signal)
   } catch (error) {
     if (isAbort(error)) throw error
     console.warn('Batch PDF worker failed, drawing the pages on the page:', error)
-    return drawAll(entries, await pageSink(), progress, signal)
+    return drawAll(pages, await pageSink(), progress, signal)
   }
 }

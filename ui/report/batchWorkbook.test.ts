@@ -1,11 +1,16 @@
 import ExcelJS from 'exceljs'
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { viewSettings } from '../rules/recordFixtures'
-import { batchEntries, batchRecords } from './batchFixtures'
+import type { ViewSettings } from '../rules/settings'
+import { fileEvents } from './batchCsv'
+import { batchEntries, batchRecordOf, tableFigures } from './batchFixtures'
 import { batchWorkbook, EVENTS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
 import type { BatchWorkbookRequest } from './batchWorkbookMessages'
 
-const recordOf = (path: string) => batchRecords.get(path) ?? null
+// The batch's workbook, its figures and events worked out as the batch does.
+function workbookOf(settings: ViewSettings): Promise<Uint8Array<ArrayBuffer>> {
+  return batchWorkbook(settings, tableFigures(settings, batchEntries), fileEvents(settings, batchEntries, batchRecordOf))
+}
 
 // The workbook as a spreadsheet program reads it.
 async function readBack(bytes: Uint8Array): Promise<ExcelJS.Workbook> {
@@ -24,7 +29,7 @@ describe('batchWorkbook', () => {
   let events: ExcelJS.Worksheet
 
   beforeAll(async () => {
-    workbook = await readBack(await batchWorkbook(viewSettings({ distanceUnit: 'km' }), batchEntries, recordOf))
+    workbook = await readBack(await workbookOf(viewSettings({ distanceUnit: 'km' })))
     summary = workbook.getWorksheet(SUMMARY_SHEET)!
     events = workbook.getWorksheet(EVENTS_SHEET)!
   })
@@ -112,7 +117,7 @@ describe('the workbook worker', () => {
 
   it('hands the sheets over as plain data and answers with its bytes', async () => {
     vi.stubGlobal('Worker', FakeWorker)
-    const bytes = await batchWorkbook(viewSettings(), batchEntries, recordOf)
+    const bytes = await workbookOf(viewSettings())
     expect([...bytes]).toEqual([1, 2, 3])
     expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8]])
     expect(workers.terminated).toBe(1)
@@ -121,7 +126,7 @@ describe('the workbook worker', () => {
   it('leaves the writing to the page when the worker cannot load', async () => {
     vi.stubGlobal('Worker', FakeWorker)
     workers.fails = true
-    const workbook = await readBack(await batchWorkbook(viewSettings(), batchEntries, recordOf))
+    const workbook = await readBack(await workbookOf(viewSettings()))
     expect(workbook.getWorksheet(SUMMARY_SHEET)?.rowCount).toBe(1 + batchEntries.length)
     expect(workers.terminated).toBe(1)
   })

@@ -4,15 +4,8 @@
 // their format, so a spreadsheet can sum and sort them. The file is written in a worker, or on
 // the page when no worker can run.
 import type { ViewSettings } from '../rules/settings'
-import type { TableEntry } from '../rules/traceTable'
-import {
-  eventColumns,
-  fileEvents,
-  RESULT_TITLE,
-  summaryColumns,
-  summaryFigures,
-  type RecordOf,
-} from './batchCsv'
+import type { EntryFigures } from '../rules/traceTableView'
+import { eventColumns, RESULT_TITLE, summaryColumns, type FileEvent } from './batchCsv'
 import type { CsvColumn } from './csv'
 import type { BatchWorkbookReply, BatchWorkbookRequest } from './batchWorkbookMessages'
 import { workbookBytes, type SheetContent } from './workbookWriter'
@@ -40,16 +33,19 @@ function sheet<Row>(name: string, columns: readonly CsvColumn<Row>[], rows: read
   }
 }
 
-/** The workbook's two sheets as plain data. */
-export function batchSheets(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): SheetContent[] {
+/** The workbook's two sheets as plain data: a line per entry's figures, a line per event. */
+export function batchSheets(
+  settings: Pick<ViewSettings, 'distanceUnit'>,
+  figures: readonly EntryFigures[],
+  events: readonly FileEvent[],
+): SheetContent[] {
   const columns = summaryColumns(settings)
-  const figures = summaryFigures(settings, entries)
   const summary = sheet(SUMMARY_SHEET, columns, figures)
   const resultColumn = columns.findIndex((column) => column.title === RESULT_TITLE)
   summary.colours = figures.flatMap((entry, row) =>
     entry.pass == null ? [] : [{ row, column: resultColumn, colours: VERDICT_COLOURS[entry.pass ? 'pass' : 'fail'] }],
   )
-  return [summary, sheet(EVENTS_SHEET, eventColumns(settings), fileEvents(settings, entries, recordOf))]
+  return [summary, sheet(EVENTS_SHEET, eventColumns(settings), events)]
 }
 
 async function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<ArrayBuffer>> {
@@ -61,11 +57,11 @@ async function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<
 
 /** The workbook's bytes (an .xlsx file). */
 export async function batchWorkbook(
-  settings: ViewSettings,
-  entries: readonly TableEntry[],
-  recordOf: RecordOf,
+  settings: Pick<ViewSettings, 'distanceUnit'>,
+  figures: readonly EntryFigures[],
+  events: readonly FileEvent[],
 ): Promise<Uint8Array<ArrayBuffer>> {
-  const sheets = batchSheets(settings, entries, recordOf)
+  const sheets = batchSheets(settings, figures, events)
   try {
     return await writeInWorker({ sheets })
   } catch (error) {

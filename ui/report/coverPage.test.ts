@@ -4,7 +4,7 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { failedRow } from '../rules/traceTableFixtures'
 import type { TableSection } from './batchPageModel'
-import { tableRow } from './batchFixtures'
+import { tableFigures, tableRow } from './batchFixtures'
 import { coverPage, verdictCounts, verdictCountText } from './coverPage'
 
 function row(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
@@ -29,14 +29,14 @@ const entries: TableEntry[] = [
 ]
 
 function summary(settings = viewSettings()): TableSection {
-  const table = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', entries }).sections[1]
+  const table = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', figures: tableFigures(settings, entries) }).sections[1]
   if (table.kind !== 'table') throw new Error('no summary table')
   return table
 }
 
 describe('verdict counts', () => {
   it('count each trace and each pair once, by its own verdict', () => {
-    expect(verdictCounts(entries)).toEqual({ passed: 1, failed: 2, unjudged: 2 })
+    expect(verdictCounts(tableFigures(viewSettings(), entries))).toEqual({ passed: 1, failed: 2, unjudged: 2 })
   })
 
   it.each([
@@ -49,7 +49,8 @@ describe('verdict counts', () => {
 
 describe('coverPage', () => {
   it('gives the title, the date and the verdict count above the summary', () => {
-    const page = coverPage({ settings: viewSettings(), byline: 'by Quillon', date: '2026-12-15 10:00', entries })
+    const settings = viewSettings()
+    const page = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', figures: tableFigures(settings, entries) })
     expect(page.header).toEqual({ title: 'Cable report', byline: 'by Quillon', file: null, details: [] })
     expect(page.sections[0]).toEqual({
       kind: 'fields',

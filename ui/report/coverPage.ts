@@ -2,8 +2,7 @@
 // and the summary table, one line per entry in the order given, with the figures the traces table
 // shows (a pair's from the analysis of its two directions).
 import type { ViewSettings } from '../rules/settings'
-import type { TableEntry } from '../rules/traceTable'
-import { entryFigures, entryVerdict, tableColumns, type ColumnId, type TableColumn } from '../rules/traceTableView'
+import { tableColumns, type ColumnId, type EntryFigures, type TableColumn } from '../rules/traceTableView'
 import { attenuationUnitLabel } from '../rules/units'
 import type { PageContent, TableCell } from './batchPageModel'
 
@@ -16,10 +15,9 @@ export interface VerdictCounts {
   unjudged: number
 }
 
-export function verdictCounts(entries: readonly TableEntry[]): VerdictCounts {
+export function verdictCounts(figures: readonly Pick<EntryFigures, 'pass'>[]): VerdictCounts {
   const counts: VerdictCounts = { passed: 0, failed: 0, unjudged: 0 }
-  for (const entry of entries) {
-    const verdict = entryVerdict(entry)
+  for (const { pass: verdict } of figures) {
     if (verdict === true) counts.passed += 1
     else if (verdict === false) counts.failed += 1
     else counts.unjudged += 1
@@ -37,8 +35,7 @@ export function verdictCountText(counts: VerdictCounts): string {
 const COVER_COLUMNS: readonly ColumnId[] = ['file', 'fibre', 'wavelength', 'length', 'loss', 'attenuation', 'returnLoss', 'events']
 
 // The texts the traces table shows for the entry, so that the cover and the table agree.
-function summaryCells(settings: ViewSettings, columns: readonly TableColumn[], entry: TableEntry): TableCell[] {
-  const figures = entryFigures(settings, entry)
+function summaryCells(columns: readonly TableColumn[], figures: EntryFigures): TableCell[] {
   return [...columns.map((column) => column.text(figures)), { pass: figures.pass }]
 }
 
@@ -47,17 +44,18 @@ export interface CoverInput {
   byline: string
   /** The output date, as the report pages print it. */
   date: string
-  entries: readonly TableEntry[]
+  /** Each entry's figures, as the traces table has worked them out, in the order given. */
+  figures: readonly EntryFigures[]
 }
 
-export function coverPage({ settings, byline, date, entries }: CoverInput): PageContent {
+export function coverPage({ settings, byline, date, figures }: CoverInput): PageContent {
   const unit = settings.distanceUnit
   const tableTexts = tableColumns(settings)
   const columns = COVER_COLUMNS.map((id) => tableTexts.find((column) => column.id === id)!)
   return {
     header: { title: COVER_TITLE, byline, file: null, details: [] },
     sections: [
-      { kind: 'fields', heading: null, rows: [[['Date', date], ['Result', verdictCountText(verdictCounts(entries))]]] },
+      { kind: 'fields', heading: null, rows: [[['Date', date], ['Result', verdictCountText(verdictCounts(figures))]]] },
       {
         kind: 'table',
         heading: 'Summary',
@@ -72,7 +70,7 @@ export function coverPage({ settings, byline, date, entries }: CoverInput): Page
           { title: 'Events', numeric: true, weight: 0 },
           { title: 'Result', numeric: false, weight: 0.2 },
         ],
-        rows: entries.map((entry) => summaryCells(settings, columns, entry)),
+        rows: figures.map((entry) => summaryCells(columns, entry)),
       },
     ],
   }

@@ -1,11 +1,12 @@
 import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { mountedChart } from '../store/mountedChart'
+import { mountedChart } from '../analysis/mountedChart'
 import { invoke, saveDialog } from '../bridge'
 import ReportPage from './ReportPage.vue'
-import { failedExport, lastSavedPath } from './exportState'
 import { outsideReport, revealSavedPath, runExport } from './exports'
 import { lastKeyEvent, sorRecord } from '../rules/recordFixtures'
+import { useExportStatusStore } from '../store/exportStatus'
 import { workspace } from './fixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), saveDialog: vi.fn(), errorText: String }))
@@ -70,8 +71,7 @@ beforeEach(() => {
   rendering.jpegBlob = new Blob([new Uint8Array([0xff, 0xd8, 0xff])], { type: 'image/jpeg' })
   rendering.encodings = []
   rendering.canvas = null
-  lastSavedPath.value = null
-  failedExport.value = null
+  setActivePinia(createPinia())
   vi.mocked(invoke).mockResolvedValue(null)
   vi.mocked(saveDialog).mockResolvedValue('/out/report.png')
   mountedChart.value = null
@@ -107,7 +107,7 @@ describe('image exports', () => {
     expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.png', filters: [{ name: 'PNG image', extensions: ['png'] }] })
     expect(rendering.encodings).toEqual([['image/png', undefined]])
     expect(writes()).toEqual([{ path: '/out/report.png', dataB64: 'iVBORw0KGgo=' }])
-    expect(lastSavedPath.value).toBe('/out/report.png')
+    expect(useExportStatusStore().lastSavedPath).toBe('/out/report.png')
     const element = document.querySelector<HTMLElement>('.report-page')!
     expect(element.getAttribute('style') ?? '').toBe('')
     expect(element.querySelector('.chart-print-mount')!.childElementCount).toBe(0)
@@ -122,7 +122,7 @@ describe('image exports', () => {
     expect(reportPdf).toHaveBeenCalledWith(rendering.jpegBlob, 1632, 2000)
     expect(saveDialog).toHaveBeenCalledWith({ defaultPath: 'Span7-report.pdf', filters: [{ name: 'PDF document', extensions: ['pdf'] }] })
     expect(writes()).toEqual([{ path: '/out/report.pdf', dataB64: 'JVBERi0=' }])
-    expect(lastSavedPath.value).toBe('/out/report.pdf')
+    expect(useExportStatusStore().lastSavedPath).toBe('/out/report.pdf')
   })
 
   it('puts the report back and asks for no destination when rendering fails', async () => {
@@ -202,34 +202,34 @@ describe('saving', () => {
     { kind: 'csv', failure: 'save_csv failed' },
   ] as const)('a failed $kind write is logged and shown in place of the earlier notice', async ({ kind, failure }) => {
     openReport(withEvents)
-    lastSavedPath.value = '/out/earlier.png'
+    useExportStatusStore().lastSavedPath = '/out/earlier.png'
     vi.mocked(saveDialog).mockResolvedValue('/locked/report')
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
     vi.mocked(invoke).mockRejectedValue('Failed to create file: Permission denied (os error 13)')
     await runExport(kind)
     expect(consoleError).toHaveBeenCalledWith(failure, 'Failed to create file: Permission denied (os error 13)')
-    expect(lastSavedPath.value).toBeNull()
-    expect(failedExport.value).toEqual({ path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' })
+    expect(useExportStatusStore().lastSavedPath).toBeNull()
+    expect(useExportStatusStore().failedExport).toEqual({ path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' })
   })
 
   it('clears a failure when the next export starts and shows its success alone', async () => {
     openReport(withEvents)
-    failedExport.value = { path: '/locked/report.csv', error: 'Failed to create file: Permission denied (os error 13)' }
+    useExportStatusStore().failedExport = { path: '/locked/report.csv', error: 'Failed to create file: Permission denied (os error 13)' }
     vi.mocked(saveDialog).mockResolvedValue('/out/report.csv')
     await runExport('csv')
-    expect(failedExport.value).toBeNull()
-    expect(lastSavedPath.value).toBe('/out/report.csv')
+    expect(useExportStatusStore().failedExport).toBeNull()
+    expect(useExportStatusStore().lastSavedPath).toBe('/out/report.csv')
   })
 
   it.each(['png', 'pdf', 'csv'] as const)('cancelling the %s dialog writes nothing and shows no notice', async (kind) => {
     openReport(withEvents)
-    lastSavedPath.value = '/out/earlier.png'
-    failedExport.value = { path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' }
+    useExportStatusStore().lastSavedPath = '/out/earlier.png'
+    useExportStatusStore().failedExport = { path: '/locked/report', error: 'Failed to create file: Permission denied (os error 13)' }
     vi.mocked(saveDialog).mockResolvedValue(null)
     await runExport(kind)
     expect(saveDialog).toHaveBeenCalledTimes(1)
     expect(writes()).toEqual([])
-    expect([lastSavedPath.value, failedExport.value]).toEqual([null, null])
+    expect([useExportStatusStore().lastSavedPath, useExportStatusStore().failedExport]).toEqual([null, null])
   })
 })
 
@@ -244,7 +244,7 @@ describe('CSV export', () => {
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
         '2,5105.457,End of fibre - non-reflective,0.000,0.00,\n',
     )
-    expect(lastSavedPath.value).toBe('/out/events.csv')
+    expect(useExportStatusStore().lastSavedPath).toBe('/out/events.csv')
   })
 
   it('ends silently for a record without key events', async () => {
@@ -256,13 +256,13 @@ describe('CSV export', () => {
 
 describe('revealSavedPath', () => {
   it('asks the file manager to show the saved file and keeps the notice when that fails', async () => {
-    lastSavedPath.value = '/out/report.png'
+    useExportStatusStore().lastSavedPath = '/out/report.png'
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
     vi.mocked(invoke).mockRejectedValue('Failed to reveal in Finder: No such file or directory (os error 2)')
     revealSavedPath()
     await flushPromises()
     expect(invoke).toHaveBeenCalledWith('reveal_in_finder', { path: '/out/report.png' })
     expect(consoleError).toHaveBeenCalledWith('Failed to reveal in Finder: No such file or directory (os error 2)')
-    expect(lastSavedPath.value).toBe('/out/report.png')
+    expect(useExportStatusStore().lastSavedPath).toBe('/out/report.png')
   })
 })

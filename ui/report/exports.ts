@@ -6,14 +6,15 @@
 import { nextTick } from 'vue'
 import { errorText, invoke, saveDialog } from '../bridge'
 import { useBidirectionalStore } from '../store/bidirectional'
+import { useExportStatusStore } from '../store/exportStatus'
 import { useFilesStore } from '../store/files'
-import { mountedChart } from '../store/mountedChart'
+import { useViewSettingsStore } from '../store/viewSettings'
+import { mountedChart } from '../analysis/mountedChart'
 import { blobBase64, utf8Base64 } from './base64'
 import { mountChartImage } from './chartImage'
 import { bidirectionalCsv } from './bidirectionalCsv'
 import { eventsCsv } from './csv'
 import { defaultExportName, exportFilters, type ExportKind } from './exportNames'
-import { dismissExportNotice, exportRunning, failedExport, lastSavedPath, refreshOutputTime } from './exportState'
 import { reportPdf } from './reportPdf'
 
 // US Letter width at 96 CSS pixels per inch.
@@ -54,7 +55,7 @@ export function outsideReport(report: HTMLElement): (element: Element) => boolea
 // current file's record has not arrived). The report's inline style and its chart slot are
 // put back afterwards, also when the rendering fails.
 export async function renderReportImage(): Promise<HTMLCanvasElement | null> {
-  refreshOutputTime()
+  useExportStatusStore().refreshOutputTime()
   await nextTick()
   const report = document.querySelector<HTMLElement>('.report-page')
   if (report == null) return null
@@ -79,12 +80,13 @@ function chooseDestination(path: string, kind: ExportKind): Promise<string | nul
 }
 
 async function writeExport(destination: string, dataB64: string, failureText: string): Promise<void> {
+  const status = useExportStatusStore()
   try {
     await invoke<null>('save_png', { path: destination, dataB64 })
-    lastSavedPath.value = destination
+    status.lastSavedPath = destination
   } catch (error) {
     console.error(failureText, error)
-    failedExport.value = { path: destination, error: errorText(error) }
+    status.failedExport = { path: destination, error: errorText(error) }
   }
 }
 
@@ -137,11 +139,12 @@ async function exportPdf(path: string): Promise<void> {
 // The shown pair's table while both directions are shown, else the current file's events.
 function shownCsv(path: string): string | null {
   const files = useFilesStore()
+  const settings = useViewSettingsStore().values
   const bidirectional = useBidirectionalStore()
   const analysis = bidirectional.isShown ? bidirectional.analysis : null
-  if (analysis != null) return bidirectionalCsv(files.viewSettings, analysis.pathA, analysis.pathB, analysis.result)
+  if (analysis != null) return bidirectionalCsv(settings, analysis.pathA, analysis.pathB, analysis.result)
   const record = files.files.get(path)
-  return record == null ? null : eventsCsv(files.viewSettings, record)
+  return record == null ? null : eventsCsv(settings, record)
 }
 
 async function exportCsv(path: string): Promise<void> {
@@ -163,21 +166,22 @@ const exporters: Record<ExportKind, (path: string) => Promise<void>> = {
 // earlier export's notice goes as this one starts, so that it is never taken for this one's.
 export async function runExport(kind: ExportKind): Promise<void> {
   const path = useFilesStore().currentFile
-  if (path == null || exportRunning.value) return
-  exportRunning.value = true
-  dismissExportNotice()
+  const status = useExportStatusStore()
+  if (path == null || status.exportRunning) return
+  status.exportRunning = true
+  status.dismissExportNotice()
   try {
     await exporters[kind](path)
   } catch (error) {
     console.error(`${kind.toUpperCase()} export failed`, error)
   } finally {
-    exportRunning.value = false
+    status.exportRunning = false
   }
 }
 
 // The notice stays whatever the file manager answers.
 export function revealSavedPath(): void {
-  const path = lastSavedPath.value
+  const path = useExportStatusStore().lastSavedPath
   if (path == null) return
   invoke<null>('reveal_in_finder', { path }).catch((error) => console.error(error))
 }

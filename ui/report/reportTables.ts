@@ -1,12 +1,11 @@
-// The rows of the report's tables as display texts: cursors, sections and link events of the
-// current file. Figures with a fixed number of decimals are plain; distances follow the
-// grouping setting.
+// The rows of the report's tables as display texts: cursors and sections of the current file, and
+// the words the report gives a link event's type (its rows are the window's own link-event rows).
+// Figures with a fixed number of decimals are plain; distances follow the grouping setting.
 import type { CursorRow, SectionRow } from '../rules/cursors'
-import { linkEvents } from '../rules/linkEvents'
+import type { LinkEventRow } from '../rules/linkEventRows'
 import type { ViewSettings } from '../rules/settings'
-import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed } from '../rules/text'
+import { formatAttenuation, formatDistance, formatFixed } from '../rules/text'
 import { cursorColour } from '../rules/traces'
-import type { SORFile } from '../rules/types'
 
 export interface LabelText {
   label: string
@@ -24,16 +23,6 @@ export interface ReportSectionRow {
   to: LabelText
   length: string
   levelChange: string
-  slope: string
-}
-
-export interface ReportEventRow {
-  key: string
-  number: number
-  distance: string
-  type: string
-  loss: string
-  reflectance: string
   slope: string
 }
 
@@ -64,16 +53,7 @@ export function reportSectionRows(settings: ViewSettings, sections: readonly Sec
   })
 }
 
-// The events that pass the thresholds, then the last key event, which has no slope and never
-// the launch mark. Empty for a record without key events.
-export function reportEventRows(settings: ViewSettings, record: SORFile): ReportEventRow[] {
-  return linkEvents(settings, record).map((event, index) => ({
-    key: event.last ? 'last' : `event-${index}`,
-    number: event.number,
-    distance: formatDistanceValue(settings, event.distance_m, 2),
-    type: event.type + (event.launch ? ' (launch)' : ''),
-    loss: formatFixed(event.loss, 3),
-    reflectance: formatFixed(event.reflectance, 2),
-    slope: event.last ? '' : formatFixed(event.slope, 3),
-  }))
+// On paper the launch event is marked in its type's words, where the window shows a badge.
+export function reportEventType(row: Pick<LinkEventRow, 'type' | 'launch'>): string {
+  return row.launch ? `${row.type} (launch)` : row.type
 }

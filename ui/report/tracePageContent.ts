@@ -9,6 +9,7 @@ import {
   type BidirectionalResult,
 } from '../rules/bidirectional'
 import { cursorRows, sectionRows } from '../rules/cursors'
+import { linkEventRows } from '../rules/linkEventRows'
 import { linkEvents } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
 import { baseName, formatDistance } from '../rules/text'
@@ -17,7 +18,7 @@ import type { Cursor, Marker, SORFile, TraceSamples } from '../rules/types'
 import { attenuationUnitLabel } from '../rules/units'
 import type { FieldsSection, PageContent, PageSection, TableColumn, TableSection } from './batchPageModel'
 import { equipmentText, reportFields, type ReportFields } from './reportFields'
-import { reportCursorRows, reportEventRows, reportSectionRows } from './reportTables'
+import { reportCursorRows, reportEventType, reportSectionRows } from './reportTables'
 import { traceChart, type PlottedTrace } from './traceChartContent'
 
 export const TRACE_PAGE_TITLE = 'OTDR Trace Report'
@@ -206,7 +207,7 @@ function markerSection(settings: ViewSettings, markers: readonly Marker[]): Tabl
 }
 
 function eventSection(settings: ViewSettings, record: SORFile): TableSection[] {
-  const rows = reportEventRows(settings, record)
+  const rows = linkEventRows(settings, record)
   if (rows.length === 0) return []
   const unit = settings.distanceUnit
   return [
@@ -221,7 +222,7 @@ function eventSection(settings: ViewSettings, record: SORFile): TableSection[] {
         column('Reflect. (dB)', true, 0.6),
         column(`Slope (${attenuationUnitLabel(unit)})`, true, 0.6),
       ],
-      rows: rows.map((row) => [String(row.number), row.distance, row.type, row.loss, row.reflectance, row.slope]),
+      rows: rows.map((row) => [String(row.number), row.distance, reportEventType(row), row.loss, row.reflectance, row.slope]),
     },
   ]
 }

@@ -30,11 +30,6 @@ export interface EntryFigures {
   error: string | null
 }
 
-/** An entry's verdict: a trace's own, a pair's from its analysis; null when there is none. */
-export function entryVerdict(entry: TableEntry): boolean | null {
-  return entry.kind === 'trace' ? entry.row.pass : (entry.analysis?.link.pass ?? null)
-}
-
 function rowFigures(row: TraceTableRow): EntryFigures {
   return {
     files: row.file_name,

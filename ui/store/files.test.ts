@@ -1,10 +1,9 @@
-import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
-import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
+import { useAnnotationsStore } from './annotations'
 import { FILES_IN_FLIGHT, useFilesStore } from './files'
-import type { Annotations, Cursor, Marker, SORFile } from '../rules/types'
+import { answer, fail, holdCommands, marker, openAnswered, record, sent, summary } from './testFileCommands'
+import { useViewSettingsStore } from './viewSettings'
 
 vi.mock('../bridge', () => ({
   invoke: vi.fn(),
@@ -12,69 +11,16 @@ vi.mock('../bridge', () => ({
 }))
 vi.mock('../bridge/traceData', () => ({ fetchLeanRecord: vi.fn(), fetchTraceSamples: vi.fn() }))
 
-/** One command the store sent, answered when the test says so. */
-interface PendingCall {
-  cmd: string
-  args: Record<string, unknown>
-  resolve: (value: unknown) => void
-  reject: (error: unknown) => void
-}
-
-let calls: PendingCall[]
 let files: ReturnType<typeof useFilesStore>
+let annotations: ReturnType<typeof useAnnotationsStore>
+let settings: ReturnType<typeof useViewSettingsStore>
 
 beforeEach(() => {
-  setActivePinia(createPinia())
+  holdCommands()
   files = useFilesStore()
-  calls = []
-  const pending = <T>(cmd: string, args: Record<string, unknown>) =>
-    new Promise<T>((resolve, reject) => calls.push({ cmd, args, resolve: resolve as (value: unknown) => void, reject }))
-  vi.mocked(invoke).mockImplementation(pending)
-  // The record and the trace under the names of the commands whose results they carry.
-  vi.mocked(fetchLeanRecord).mockImplementation((path: string) => pending('get_sorfile', { path }))
-  vi.mocked(fetchTraceSamples).mockImplementation((path: string) => pending('get_summary', { path }))
-  vi.spyOn(console, 'error').mockImplementation(() => {})
-  vi.spyOn(console, 'warn').mockImplementation(() => {})
+  annotations = useAnnotationsStore()
+  settings = useViewSettingsStore()
 })
-
-function sent(cmd?: string): PendingCall[] {
-  return calls.filter((call) => cmd === undefined || call.cmd === cmd)
-}
-
-/** Answers the oldest unanswered `cmd` for `path`. */
-async function answer(cmd: string, path: string, value: unknown) {
-  takeCall(cmd, path).resolve(value)
-  await flushPromises()
-}
-
-async function fail(cmd: string, path: string, error: string) {
-  takeCall(cmd, path).reject(error)
-  await flushPromises()
-}
-
-function takeCall(cmd: string, path: string): PendingCall {
-  const index = calls.findIndex((call) => call.cmd === cmd && call.args.path === path)
-  if (index < 0) throw new Error(`no pending ${cmd} for ${path}`)
-  return calls.splice(index, 1)[0]
-}
-
-const record = (wavelength = 13100) => ({ fixed_parameters: { actual_wavelength: wavelength } }) as SORFile
-const summary = (...levels: number[]) => ({ step: 1, levels: Float64Array.from(levels) })
-const marker = (distance_m: number, tag = ''): Marker => ({ distance_m, tag, note: '', created_at: 0 })
-
-/** Opens `path` and answers all four commands successfully. */
-async function openAnswered(path: string, levels: number[] = [0], annotations: unknown = null) {
-  files.openFile(path)
-  await answer('open_sorfile', path, path)
-  await answer('get_sorfile', path, record())
-  await answer('get_summary', path, summary(...levels))
-  await answer('load_annotations', path, annotations)
-}
-
-function lastSaved(path: string): Annotations | undefined {
-  const saves = vi.mocked(invoke).mock.calls.filter(([cmd, args]) => cmd === 'save_annotations' && args.path === path)
-  return saves.at(-1)?.[1].annotations as Annotations | undefined
-}
 
 describe('opening a file', () => {
   it('asks for the record and the trace once the open has succeeded, and leaves the current file alone', async () => {
@@ -104,31 +50,22 @@ describe('opening a file', () => {
     expect(files.summaryData.get('/t.sor')).toEqual(summary(0))
     expect(files.traceHashes.get('/t.sor')).toBe('50c5d1f')
     await answer('load_annotations', '/t.sor', { markers: [marker(5)], cursors: [{ label: 'A', distance_m: 1 }] })
-    expect(files.markers.get('/t.sor')).toEqual([marker(5)])
-    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 1 }])
+    expect(annotations.markers.get('/t.sor')).toEqual([marker(5)])
+    expect(annotations.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 1 }])
     expect(files.loadErrors.size).toBe(0)
-  })
-
-  it.each([
-    { name: 'null result', loaded: null },
-    { name: 'absent fields', loaded: {} },
-  ])('gives empty annotation lists for a $name', async ({ loaded }) => {
-    await openAnswered('/t.sor', [0], loaded)
-    expect(files.markers.get('/t.sor')).toEqual([])
-    expect(files.cursors.get('/t.sor')).toEqual([])
   })
 
   it('keeps one list entry in its first place when a path is opened again', async () => {
     await openAnswered('/a.sor', [1], { markers: [marker(1)], cursors: [] })
     await openAnswered('/b.sor', [2])
-    files.addMarker('/a.sor', marker(2))
+    annotations.addMarker('/a.sor', marker(2))
     files.openFile('/a.sor')
     await answer('open_sorfile', '/a.sor', '/a.sor')
     await answer('get_sorfile', '/a.sor', record(15500))
     await answer('load_annotations', '/a.sor', { markers: [marker(9)], cursors: [] })
     expect([...files.files.keys()]).toEqual(['/a.sor', '/b.sor'])
     expect(files.files.get('/a.sor')).toEqual(record(15500))
-    expect(files.markers.get('/a.sor')).toEqual([marker(9)])
+    expect(annotations.markers.get('/a.sor')).toEqual([marker(9)])
   })
 })
 
@@ -348,7 +285,7 @@ describe('closing a file', () => {
     files.setCurrentFile('/a.sor')
     files.toggleCompare('/a.sor')
     files.toggleTraceHidden('/a.sor')
-    files.setLaunchPower('/a.sor', 3)
+    settings.setLaunchPower('/a.sor', 3)
     files.openFile('/a.sor')
     await fail('open_sorfile', '/a.sor', 'Unable to read file')
     expect(files.duplicates.get('/a.sor')).toBe('/original.sor')
@@ -360,13 +297,13 @@ describe('closing a file', () => {
       files.openFiles,
       files.files,
       files.summaryData,
-      files.markers,
-      files.cursors,
+      annotations.markers,
+      annotations.cursors,
       files.selectedForCompare,
       files.hiddenTraces,
       files.traceHashes,
       files.duplicates,
-      files.launchPowers,
+      settings.launchPowers,
       files.loadErrors,
     ]) {
       expect(collection.has('/a.sor')).toBe(false)
@@ -416,119 +353,6 @@ describe('closing a file', () => {
   })
 })
 
-describe('annotations', () => {
-  it('sends the whole set after every change, also for an index out of range', async () => {
-    await openAnswered('/t.sor', [0], { markers: [1, 2, 3, 4, 5].map((d) => marker(d)), cursors: [] })
-    files.updateMarker('/t.sor', 5, { tag: 'x' })
-    files.removeMarker('/t.sor', -1)
-    files.removeCursor('/t.sor', 0)
-    expect(sent('save_annotations')).toHaveLength(3)
-    expect(lastSaved('/t.sor')).toEqual({ markers: [1, 2, 3, 4, 5].map((d) => marker(d)), cursors: [] })
-  })
-
-  it('sends empty lists for a file without annotations', () => {
-    files.clearCursors('/new.sor')
-    expect(lastSaved('/new.sor')).toEqual({ markers: [], cursors: [] })
-  })
-
-  it('keeps a loaded marker order until the first add or edit sorts it, stably', async () => {
-    await openAnswered('/t.sor', [0], { markers: [marker(30, 'c'), marker(10, 'a')], cursors: [] })
-    expect(files.markers.get('/t.sor')?.map((m) => m.tag)).toEqual(['c', 'a'])
-    files.addMarker('/t.sor', marker(10, 'b'))
-    expect(files.markers.get('/t.sor')?.map((m) => m.tag)).toEqual(['a', 'b', 'c'])
-    files.updateMarker('/t.sor', 2, { distance_m: 5, note: 'moved' })
-    expect(files.markers.get('/t.sor')?.map((m) => [m.tag, m.note])).toEqual([
-      ['c', 'moved'],
-      ['a', ''],
-      ['b', ''],
-    ])
-    files.removeMarker('/t.sor', 1)
-    expect(lastSaved('/t.sor')?.markers.map((m) => m.tag)).toEqual(['c', 'b'])
-  })
-
-  it('labels cursors A to Z, then A27, and gives a freed letter again', () => {
-    for (let i = 0; i < 26; i++) files.addCursor('/t.sor', i * 10)
-    files.addCursor('/t.sor', 999)
-    const labels = files.cursors.get('/t.sor')?.map((c) => c.label) ?? []
-    expect(labels.slice(0, 3)).toEqual(['A', 'B', 'C'])
-    expect(labels.slice(24)).toEqual(['Y', 'Z', 'A27'])
-    files.removeCursor('/t.sor', 2)
-    files.addCursor('/t.sor', 5)
-    expect(files.cursors.get('/t.sor')?.at(-1)).toEqual<Cursor>({ label: 'C', distance_m: 5 })
-    files.clearCursors('/t.sor')
-    expect(files.cursors.get('/t.sor')).toEqual([])
-  })
-
-  it('logs a failed write and keeps the change in memory', async () => {
-    await openAnswered('/t.sor')
-    files.addCursor('/t.sor', 12)
-    await fail('save_annotations', '/t.sor', 'Unable to write annotations file')
-    expect(console.error).toHaveBeenCalledWith('Unable to write annotations file')
-    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 12 }])
-  })
-
-  it('never writes over a sidecar it could not read, until a reopen reads it', async () => {
-    files.openFile('/t.sor')
-    await answer('open_sorfile', '/t.sor', '/t.sor')
-    await answer('get_sorfile', '/t.sor', record())
-    await answer('get_summary', '/t.sor', summary(0))
-    await fail('load_annotations', '/t.sor', 'Malformed annotations file')
-    expect(files.loadErrors.get('/t.sor')).toBe('load_annotations: Malformed annotations file')
-
-    files.addCursor('/t.sor', 10)
-    files.addMarker('/t.sor', marker(3))
-    expect(sent('save_annotations')).toHaveLength(0)
-    expect(files.cursors.get('/t.sor')).toEqual([{ label: 'A', distance_m: 10 }])
-
-    files.openFile('/t.sor')
-    await answer('open_sorfile', '/t.sor', '/t.sor')
-    await answer('load_annotations', '/t.sor', { markers: [], cursors: [{ label: 'A', distance_m: 1 }] })
-    files.addCursor('/t.sor', 20)
-    expect(lastSaved('/t.sor')).toEqual({
-      markers: [],
-      cursors: [
-        { label: 'A', distance_m: 1 },
-        { label: 'B', distance_m: 20 },
-      ],
-    })
-  })
-
-  it.each([
-    { name: 'a newly opened file', reopen: false },
-    { name: 'a file opened again', reopen: true },
-  ])('holds back writes for $name until its sidecar has been read', async ({ reopen }) => {
-    const stored = { markers: [marker(3, 'saved')], cursors: [{ label: 'A', distance_m: 1 }] }
-    if (reopen) await openAnswered('/t.sor', [0], stored)
-    files.openFile('/t.sor')
-    await answer('open_sorfile', '/t.sor', '/t.sor')
-    await answer('get_sorfile', '/t.sor', record())
-    await answer('get_summary', '/t.sor', summary(0))
-
-    files.addCursor('/t.sor', 10)
-    files.addMarker('/t.sor', marker(7, 'early'))
-    files.removeMarker('/t.sor', 0)
-    expect(sent('save_annotations')).toHaveLength(0)
-
-    await answer('load_annotations', '/t.sor', stored)
-    expect(files.markers.get('/t.sor')).toEqual(stored.markers)
-    expect(files.cursors.get('/t.sor')).toEqual(stored.cursors)
-    expect(sent('save_annotations')).toHaveLength(0)
-
-    files.addCursor('/t.sor', 20)
-    expect(lastSaved('/t.sor')).toEqual({
-      markers: stored.markers,
-      cursors: [...stored.cursors, { label: 'B', distance_m: 20 }],
-    })
-  })
-
-  it('keeps an earlier load error over an unreadable sidecar', async () => {
-    files.openFile('/t.sor')
-    await fail('open_sorfile', '/t.sor', 'Unable to parse OTDR file')
-    await fail('load_annotations', '/t.sor', 'Malformed annotations file')
-    expect(files.loadErrors.get('/t.sor')).toBe('open_sorfile: Unable to parse OTDR file')
-  })
-})
-
 describe('selection and settings', () => {
   it('counts compared files; one ticked file is not a comparison', () => {
     files.toggleCompare('/a.sor')
@@ -550,31 +374,11 @@ describe('selection and settings', () => {
     expect(files.hiddenTraces.has('/a.sor')).toBe(false)
   })
 
-  it('stores values unchecked and resets only the thresholds', () => {
-    files.setDistanceUnit('ft')
-    files.setUseThousandsSeparator(false)
-    files.setUnitDbm(true)
-    files.setLossThreshold(5)
-    files.setReflectanceThreshold(-200)
-    files.setEndOfFiberThreshold(0)
-    expect([files.lossThresholdDb, files.reflectanceThresholdDb, files.endOfFiberThresholdDb]).toEqual([5, -200, 0])
-    files.resetThresholds()
-    expect([files.lossThresholdDb, files.reflectanceThresholdDb, files.endOfFiberThresholdDb]).toEqual([0.05, -65, 3])
-    expect([files.distanceUnit, files.useThousandsSeparator, files.unitDbm]).toEqual(['ft', false, true])
-  })
-
   it('reads the current file through the getters', async () => {
-    expect([files.currentData, files.currentSummaryData, files.currentMarkers, files.currentCursors]).toEqual([
-      null,
-      null,
-      [],
-      [],
-    ])
-    await openAnswered('/t.sor', [4], { markers: [marker(1)], cursors: [] })
+    expect([files.currentData, files.currentSummaryData]).toEqual([null, null])
+    await openAnswered('/t.sor', [4])
     files.setCurrentFile('/t.sor')
     expect(files.currentData).toEqual(record())
     expect(files.currentSummaryData).toEqual(summary(4))
-    expect(files.currentMarkers).toEqual([marker(1)])
-    expect(files.currentCursors).toEqual([])
   })
 })

@@ -3,21 +3,14 @@ import { computed, markRaw, ref } from 'vue'
 import { errorText, invoke, type FolderChoice } from '../bridge'
 import { fetchLeanRecord, fetchTraceSamples } from '../bridge/traceData'
 import { closeTrace } from '../bridge/traces'
-import { isValidIndex, nextCursorLabel, sortMarkers } from './annotations'
+import { useAnnotationsStore } from './annotations'
 import { findDuplicate, traceFingerprint } from './fingerprint'
-import {
-  DEFAULT_LOSS_THRESHOLD_DB,
-  DEFAULT_REFLECTANCE_THRESHOLD_DB,
-  defaultViewSettings,
-  type ViewSettings,
-} from '../rules/settings'
 import { baseName } from '../rules/text'
-import type { Annotations, Cursor, DistanceUnit, Marker, SORFile, TraceSamples } from '../rules/types'
+import type { SORFile, TraceSamples } from '../rules/types'
 import { createOpenQueue, type OpenProgress } from './openQueue'
+import { useViewSettingsStore } from './viewSettings'
 
 export type { OpenProgress } from './openQueue'
-
-export const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
 
 /**
  * Files being read at once; the rest wait their turn in the order they were asked for. More
@@ -26,37 +19,28 @@ export const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
  */
 export const FILES_IN_FLIGHT = 4
 
-/** The stored annotations of a file as `load_annotations` answers them. */
-type LoadedAnnotations = Partial<Annotations> | null
-
 // A folder's own name, also when given with a trailing slash; the root keeps its slash.
 function folderName(folder: string): string {
   return baseName(folder.replace(/\/+$/, '')) || folder
 }
 
 /**
- * The page's single store: open files with their records, traces and annotations,
- * the current file, the comparison, the view settings, load errors and duplicate findings.
+ * The open files: opening, reading and closing them, their records and traces, the current
+ * file, the files ticked for comparison and the traces hidden among them, duplicate findings,
+ * load errors and the opening's progress. A file's annotations and launch power live in their
+ * own stores; this one reads the file's sidecar with it and forgets both when it is closed.
  *
  * Command results arrive later, in any order; each is applied in one synchronous step,
  * so views see all of a result's changes or none.
  */
 export const useFilesStore = defineStore('files', () => {
-  const defaults = defaultViewSettings()
+  const annotations = useAnnotationsStore()
+  const viewSettings = useViewSettingsStore()
   const openFiles = ref(new Set<string>())
   const files = ref(new Map<string, SORFile>())
   const currentFile = ref<string | null>(null)
   const summaryData = ref(new Map<string, TraceSamples>())
   const selectedForCompare = ref(new Set<string>())
-  const markers = ref(new Map<string, Marker[]>())
-  const cursors = ref(new Map<string, Cursor[]>())
-  const distanceUnit = ref<DistanceUnit>(defaults.distanceUnit)
-  const lossThresholdDb = ref(defaults.lossThresholdDb)
-  const reflectanceThresholdDb = ref(defaults.reflectanceThresholdDb)
-  const endOfFiberThresholdDb = ref(DEFAULT_END_OF_FIBER_THRESHOLD_DB)
-  const useThousandsSeparator = ref(defaults.useThousandsSeparator)
-  const unitDbm = ref(defaults.unitDbm)
-  const launchPowers = ref(new Map<string, number>())
   const hiddenTraces = ref(new Set<string>())
   const traceHashes = ref(new Map<string, string>())
   const duplicates = ref(new Map<string, string>())
@@ -69,10 +53,6 @@ export const useFilesStore = defineStore('files', () => {
   // so a closed file leaves nothing behind, whatever was still in flight.
   const generations = new Map<string, number>()
   let lastGeneration = 0
-  // Files whose sidecar has not been read, while `load_annotations` is in flight and for good
-  // when it fails: writing would replace what the user saved before with only what was added
-  // since, so their changes stay in memory. A successful load replaces them with the sidecar's.
-  const unreadSidecars = new Set<string>()
   // Files asked for whose reading has not finished yet.
   const reading = new Set<string>()
   // Files handed in from outside while no file was current, in the order handed: the first to
@@ -83,30 +63,20 @@ export const useFilesStore = defineStore('files', () => {
   const currentSummaryData = computed(() =>
     currentFile.value === null ? null : summaryData.value.get(currentFile.value),
   )
-  const currentMarkers = computed(() =>
-    currentFile.value === null ? [] : (markers.value.get(currentFile.value) ?? []),
-  )
-  const currentCursors = computed(() =>
-    currentFile.value === null ? [] : (cursors.value.get(currentFile.value) ?? []),
-  )
   const compareCount = computed(() => selectedForCompare.value.size)
   const isComparing = computed(() => compareCount.value >= 2)
-  // What the view rules read, as one value; the launch powers stay the store's own map, so a
-  // rule that reads one file's power follows a change of it.
-  const viewSettings = computed<ViewSettings>(() => ({
-    distanceUnit: distanceUnit.value,
-    useThousandsSeparator: useThousandsSeparator.value,
-    lossThresholdDb: lossThresholdDb.value,
-    reflectanceThresholdDb: reflectanceThresholdDb.value,
-    unitDbm: unitDbm.value,
-    launchPowers: launchPowers.value,
-  }))
+
+  /** Whether `path` is still at the generation it has now: false once closed or opened again. */
+  function isStillCurrent(path: string): () => boolean {
+    const generation = generations.get(path)
+    return () => generations.get(path) === generation
+  }
 
   /** Runs `apply` only while `path` is still at the generation the request was sent in. */
   function whileCurrent<T>(path: string, apply: (value: T) => void): (value: T) => void {
-    const generation = generations.get(path)
+    const isCurrent = isStillCurrent(path)
     return (value) => {
-      if (generations.get(path) === generation) apply(value)
+      if (isCurrent()) apply(value)
     }
   }
 
@@ -122,7 +92,7 @@ export const useFilesStore = defineStore('files', () => {
     const generation = ++lastGeneration
     generations.set(path, generation)
     loadErrors.value.delete(path)
-    unreadSidecars.add(path)
+    annotations.awaitSidecar(path)
     reading.add(path)
     queue.add(path, () => generations.get(path) === generation)
   }
@@ -183,10 +153,9 @@ export const useFilesStore = defineStore('files', () => {
   // A file's turn: it is opened first, and its record and trace, which exist only for an opened
   // file, are asked for once the open has succeeded. Resolves when every reply has arrived.
   async function readFile(path: string): Promise<void> {
-    const generation = generations.get(path)
-    const isCurrent = () => generations.get(path) === generation
+    const isCurrent = isStillCurrent(path)
     const opening = invoke<string>('open_sorfile', { path })
-    loadAnnotations(path)
+    readSidecar(path)
     try {
       await opening
     } catch (error) {
@@ -258,21 +227,10 @@ export const useFilesStore = defineStore('files', () => {
     closeTrace(path)
     generations.delete(path)
     queue.drop(path)
-    unreadSidecars.delete(path)
     reading.delete(path)
-    for (const collection of [
-      openFiles,
-      files,
-      summaryData,
-      markers,
-      cursors,
-      selectedForCompare,
-      hiddenTraces,
-      traceHashes,
-      duplicates,
-      launchPowers,
-      loadErrors,
-    ]) {
+    annotations.forgetFile(path)
+    viewSettings.forgetFile(path)
+    for (const collection of [openFiles, files, summaryData, selectedForCompare, hiddenTraces, traceHashes, duplicates, loadErrors]) {
       collection.value.delete(path)
     }
     for (const [duplicate, original] of duplicates.value) {
@@ -298,105 +256,14 @@ export const useFilesStore = defineStore('files', () => {
     selectedForCompare.value.clear()
   }
 
-  function loadAnnotations(path: string) {
-    unreadSidecars.add(path)
-    invoke<LoadedAnnotations>('load_annotations', { path }).then(
-      whileCurrent(path, (loaded: LoadedAnnotations) => {
-        unreadSidecars.delete(path)
-        markers.value.set(path, loaded?.markers ?? [])
-        cursors.value.set(path, loaded?.cursors ?? [])
-      }),
+  // A sidecar that cannot be read is the file's load error, unless an earlier failure came first.
+  function readSidecar(path: string) {
+    annotations.readSidecar(path, isStillCurrent(path)).catch(
       whileCurrent(path, (error: unknown) => {
         keepFirstLoadError(path, 'load_annotations', error)
         console.error(error)
       }),
     )
-  }
-
-  function persistAnnotations(path: string) {
-    if (unreadSidecars.has(path)) {
-      console.warn('save_annotations withheld for', path, 'until its sidecar has been read')
-      return
-    }
-    const annotations: Annotations = {
-      markers: markers.value.get(path) ?? [],
-      cursors: cursors.value.get(path) ?? [],
-    }
-    invoke<null>('save_annotations', { path, annotations }).catch((error: unknown) => {
-      console.error(error)
-    })
-  }
-
-  function addMarker(path: string, marker: Marker) {
-    markers.value.set(path, sortMarkers([...(markers.value.get(path) ?? []), marker]))
-    persistAnnotations(path)
-  }
-
-  function updateMarker(path: string, index: number, changes: Partial<Marker>) {
-    const list = markers.value.get(path) ?? []
-    if (isValidIndex(list, index)) {
-      const updated = [...list]
-      updated[index] = { ...list[index], ...changes }
-      markers.value.set(path, sortMarkers(updated))
-    }
-    persistAnnotations(path)
-  }
-
-  function removeMarker(path: string, index: number) {
-    const list = markers.value.get(path) ?? []
-    if (isValidIndex(list, index)) markers.value.set(path, list.filter((_, at) => at !== index))
-    persistAnnotations(path)
-  }
-
-  function addCursor(path: string, distanceMetres: number) {
-    const list = cursors.value.get(path) ?? []
-    cursors.value.set(path, [...list, { label: nextCursorLabel(list), distance_m: distanceMetres }])
-    persistAnnotations(path)
-  }
-
-  function removeCursor(path: string, index: number) {
-    const list = cursors.value.get(path) ?? []
-    if (isValidIndex(list, index)) cursors.value.set(path, list.filter((_, at) => at !== index))
-    persistAnnotations(path)
-  }
-
-  function clearCursors(path: string) {
-    cursors.value.set(path, [])
-    persistAnnotations(path)
-  }
-
-  function setDistanceUnit(unit: DistanceUnit) {
-    distanceUnit.value = unit
-  }
-
-  function setLossThreshold(value: number) {
-    lossThresholdDb.value = value
-  }
-
-  function setReflectanceThreshold(value: number) {
-    reflectanceThresholdDb.value = value
-  }
-
-  function setEndOfFiberThreshold(value: number) {
-    endOfFiberThresholdDb.value = value
-  }
-
-  function resetThresholds() {
-    lossThresholdDb.value = DEFAULT_LOSS_THRESHOLD_DB
-    reflectanceThresholdDb.value = DEFAULT_REFLECTANCE_THRESHOLD_DB
-    endOfFiberThresholdDb.value = DEFAULT_END_OF_FIBER_THRESHOLD_DB
-  }
-
-  function setUseThousandsSeparator(value: boolean) {
-    useThousandsSeparator.value = value
-  }
-
-  function setUnitDbm(value: boolean) {
-    unitDbm.value = value
-  }
-
-  function setLaunchPower(path: string, dbm: number) {
-    launchPowers.value.set(path, dbm)
   }
 
   function toggleTraceHidden(path: string) {
@@ -409,15 +276,6 @@ export const useFilesStore = defineStore('files', () => {
     currentFile,
     summaryData,
     selectedForCompare,
-    markers,
-    cursors,
-    distanceUnit,
-    lossThresholdDb,
-    reflectanceThresholdDb,
-    endOfFiberThresholdDb,
-    useThousandsSeparator,
-    unitDbm,
-    launchPowers,
     hiddenTraces,
     traceHashes,
     duplicates,
@@ -426,11 +284,8 @@ export const useFilesStore = defineStore('files', () => {
     emptyFolderNotice,
     currentData,
     currentSummaryData,
-    currentMarkers,
-    currentCursors,
     compareCount,
     isComparing,
-    viewSettings,
     openFile,
     openHandedFiles,
     openFolder,
@@ -441,22 +296,6 @@ export const useFilesStore = defineStore('files', () => {
     dismissLoadError,
     toggleCompare,
     clearCompare,
-    loadAnnotations,
-    persistAnnotations,
-    addMarker,
-    updateMarker,
-    removeMarker,
-    addCursor,
-    removeCursor,
-    clearCursors,
-    setDistanceUnit,
-    setLossThreshold,
-    setReflectanceThreshold,
-    setEndOfFiberThreshold,
-    resetThresholds,
-    setUseThousandsSeparator,
-    setUnitDbm,
-    setLaunchPower,
     toggleTraceHidden,
   }
 })

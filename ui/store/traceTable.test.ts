@@ -6,6 +6,7 @@ import { tableRow } from '../rules/traceTableFixtures'
 import { useBidirectionalStore } from './bidirectional'
 import { openTableWorkspace, type PendingTableCall } from './testTraceTable'
 import { useTraceTableStore } from './traceTable'
+import { useViewSettingsStore } from './viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
 
@@ -60,12 +61,12 @@ describe('the rows', () => {
   })
 
   it('are asked for again when a limit or a threshold changes, and an earlier reply is dropped', async () => {
-    const { files, pending, answerAll } = await openTableWorkspace([f02])
+    const { pending, answerAll } = await openTableWorkspace([f02])
     const table = useTraceTableStore()
     const bidirectional = useBidirectionalStore()
     const first = pending.splice(0)
     bidirectional.setLimit('maxNonReflectiveLossDb', 0.2)
-    files.setLossThreshold(0.1)
+    useViewSettingsStore().setLossThreshold(0.1)
     await flushPromises()
     expect(calls(pending, 'get_trace_table')).toMatchObject([{ max_non_reflective_loss_db: 0.2, loss_threshold_db: 0.1 }])
     await answerAll()

@@ -15,6 +15,7 @@ import {
 } from '../rules/traceTableView'
 import { useBidirectionalStore } from './bidirectional'
 import { useFilesStore } from './files'
+import { useViewSettingsStore } from './viewSettings'
 
 function pairKeyOf(pair: TracePair): string {
   return pairKey(pair.a, pair.b)
@@ -34,6 +35,7 @@ function pairKeyOf(pair: TracePair): string {
  */
 export const useTraceTableStore = defineStore('traceTable', () => {
   const files = useFilesStore()
+  const viewSettings = useViewSettingsStore()
   const bidirectional = useBidirectionalStore()
   const rows = ref(new Map<string, TraceTableRow>())
   const fetchError = ref<string | null>(null)
@@ -70,13 +72,13 @@ export const useTraceTableStore = defineStore('traceTable', () => {
       return [{ kind: 'pair', a: row, b: rows.value.get(pair.b)!, analysis: analyses.value.get(pairKeyOf(pair)) ?? null }]
     })
   })
-  const columns = computed(() => tableColumns(files.viewSettings))
+  const columns = computed(() => tableColumns(viewSettings.values))
   /** Each entry's figures, worked out once for the sort, the lines drawn and their verdicts. */
   const figures = computed(
-    () => new Map(allEntries.value.map((entry) => [entry, entryFigures(files.viewSettings, entry)] as const)),
+    () => new Map(allEntries.value.map((entry) => [entry, entryFigures(viewSettings.values, entry)] as const)),
   )
   function figuresOf(entry: TableEntry): EntryFigures {
-    return figures.value.get(entry) ?? entryFigures(files.viewSettings, entry)
+    return figures.value.get(entry) ?? entryFigures(viewSettings.values, entry)
   }
   /** What the table shows: the entries matching the filter, in the chosen order. */
   const entries = computed(() =>
@@ -103,8 +105,8 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     max_non_reflective_loss_db: bidirectional.limits.maxNonReflectiveLossDb,
     max_reflective_loss_db: bidirectional.limits.maxReflectiveLossDb,
     max_reflectance_db: bidirectional.limits.maxReflectanceDb,
-    loss_threshold_db: files.lossThresholdDb,
-    reflectance_threshold_db: files.reflectanceThresholdDb,
+    loss_threshold_db: viewSettings.lossThresholdDb,
+    reflectance_threshold_db: viewSettings.reflectanceThresholdDb,
   }))
 
   function fetchRows(wanted: string[]): void {

@@ -4,6 +4,7 @@ import { sectionRows } from '../rules/cursors'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from './testWorkspace'
 import { useViewRules } from './viewRules'
+import { useViewSettingsStore } from './viewSettings'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -38,9 +39,9 @@ describe('cursorRows', () => {
   })
 
   it('moves levels but not differences into dBm', async () => {
-    const files = await currentFileWith()
-    files.setUnitDbm(true)
-    files.setLaunchPower('a.sor', 5)
+    await currentFileWith()
+    useViewSettingsStore().setUnitDbm(true)
+    useViewSettingsStore().setLaunchPower('a.sor', 5)
     const rows = useViewRules().cursorRows()
     expect(rows.map((row) => [row.label, row.dbByFile.get('a.sor')])).toEqual([
       ['B', 4.75],
@@ -79,11 +80,11 @@ describe('showTraceDetails', () => {
 
 describe('settings', () => {
   it('follows a change of settings at once', async () => {
-    const files = await openWorkspace({ 'a.sor': { record: sorRecord() } })
+    await openWorkspace({ 'a.sor': { record: sorRecord() } })
     const rules = useViewRules()
     expect(rules.formatDistance(1234.5678)).toBe('1,234.57 m')
-    files.setDistanceUnit('ft')
-    files.setUseThousandsSeparator(false)
+    useViewSettingsStore().setDistanceUnit('ft')
+    useViewSettingsStore().setUseThousandsSeparator(false)
     expect(rules.formatDistance(1234.5678)).toBe('4050.4 ft')
   })
 })

@@ -6,13 +6,17 @@ import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import { formatAttenuation, formatDistance, formatDistanceValue, type MaybeNumber } from '../rules/text'
 import * as traces from '../rules/traces'
 import type { SORFile, TraceSamples } from '../rules/types'
+import { useAnnotationsStore } from './annotations'
 import { useFilesStore } from './files'
+import { useViewSettingsStore } from './viewSettings'
 
 export function useViewRules() {
   const files = useFilesStore()
+  const annotations = useAnnotationsStore()
+  const viewSettings = useViewSettingsStore()
 
   function displayTrace(path: string): TraceSamples {
-    return traces.displayTrace(files.viewSettings, path, files.summaryData.get(path))
+    return traces.displayTrace(viewSettings.values, path, files.summaryData.get(path))
   }
 
   function viewedFiles(): string[] {
@@ -21,18 +25,18 @@ export function useViewRules() {
 
   return {
     formatDistanceValue: (metres: MaybeNumber, decimals?: number): string =>
-      formatDistanceValue(files.viewSettings, metres, decimals),
+      formatDistanceValue(viewSettings.values, metres, decimals),
     formatDistance: (metres: MaybeNumber, decimals?: number): string =>
-      formatDistance(files.viewSettings, metres, decimals),
+      formatDistance(viewSettings.values, metres, decimals),
     formatAttenuation: (dbPerKm: MaybeNumber, decimals?: number): string =>
-      formatAttenuation(files.viewSettings, dbPerKm, decimals),
-    linkEvents: (record: SORFile | null | undefined): LinkEvent[] => linkEvents(files.viewSettings, record),
+      formatAttenuation(viewSettings.values, dbPerKm, decimals),
+    linkEvents: (record: SORFile | null | undefined): LinkEvent[] => linkEvents(viewSettings.values, record),
     traceLabel: (path: string): string => traces.traceLabel(path, files.files.get(path)),
     displayTrace,
     viewedFiles,
     /** The current file's cursors over every trace in view, hidden or still loading. */
     cursorRows: (): CursorRow[] =>
-      cursorRows(files.currentCursors, new Map(viewedFiles().map((path) => [path, displayTrace(path)]))),
+      cursorRows(annotations.currentCursors, new Map(viewedFiles().map((path) => [path, displayTrace(path)]))),
     /**
      * Whether the view shows the current file's summary cards and Link Events: not while
      * comparing, and only for a record holding every block they read.
