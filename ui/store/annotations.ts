@@ -11,7 +11,9 @@ type LoadedAnnotations = Partial<Annotations> | null
 /**
  * Each file's markers and cursors, saved beside the trace after every change. The files store
  * decides when a file's sidecar is read and when the file is forgotten; this store keeps the
- * lists and writes them.
+ * lists and writes them, and reads the current file from the files store. The two stores use
+ * each other, so neither reads the other while it is being set up, only in its getters and
+ * actions.
  */
 export const useAnnotationsStore = defineStore('annotations', () => {
   const files = useFilesStore()
