@@ -6,6 +6,7 @@ import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { openBothDirections, pathA, pathB } from '../store/testBidirectional'
 import BidirectionalView from './BidirectionalView.vue'
 import CompareTable from './CompareTable.vue'
+import { useViewSettingsStore } from '../store/viewSettings'
 import SettingsCard from './SettingsCard.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
@@ -104,8 +105,8 @@ describe('the limits in the settings card', () => {
     await reflective.setValue('0.5')
     await reflectance.setValue('-40')
     await tolerance.setValue('25')
-    expect([bidirectional.limits, bidirectional.toleranceM]).toEqual([
-      { maxNonReflectiveLossDb: 0.2, maxReflectiveLossDb: 0.5, maxReflectanceDb: -40 },
+    expect([useViewSettingsStore().limits, bidirectional.toleranceM]).toEqual([
+      { maxNonReflectiveLossDb: 0.2, maxReflectiveLossDb: 0.5, maxReflectanceDb: -40, maxLinkLossDb: null, maxAttenuationDbPerKm: null },
       25,
     ])
     await tolerance.setValue('')

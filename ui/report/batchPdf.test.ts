@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { straightTrace } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
+import { judgedLink } from '../rules/verdictFixtures'
 import type { PageContent } from './batchPageModel'
 import { batchPages, renderBatchPdf } from './batchPdf'
 import type { BatchPdfRequest } from './batchPdfMessages'
@@ -50,6 +51,8 @@ class FakeWorker extends EventTarget {
 
 function row(name: string): TraceTableRow {
   return {
+    ...judgedLink(),
+    limits_name: null,
     path: `/traces/${name}`,
     file_name: name,
     error: null,

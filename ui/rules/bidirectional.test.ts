@@ -3,13 +3,20 @@ import {
   bidirectionalArguments,
   bidirectionalLinkTexts,
   bidirectionalRows,
-  DEFAULT_ACCEPTANCE_LIMITS,
   fibreEndMetres,
   isBidirectionalPair,
   mirroredOnto,
 } from './bidirectional'
 import { bidirectionalReply } from './bidirectionalFixtures'
 import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
+import { DEFAULT_ACCEPTANCE_LIMITS, type JudgingSettings } from './verdict'
+
+const defaultJudging: JudgingSettings = {
+  launchCordM: 0,
+  receiveCordM: 0,
+  limits: DEFAULT_ACCEPTANCE_LIMITS,
+  limitsName: null,
+}
 
 const at1550 = sorRecord({ general_parameters: generalParameters({ nominal_wavelength: 1550 }) })
 const at1310 = sorRecord({ general_parameters: generalParameters({ nominal_wavelength: 1310 }) })
@@ -28,18 +35,22 @@ describe('isBidirectionalPair', () => {
 })
 
 describe('bidirectionalArguments', () => {
-  it('sends the limits and leaves the tolerance out while it is left to the analysis', () => {
-    expect(bidirectionalArguments('/a.sor', '/b.sor', DEFAULT_ACCEPTANCE_LIMITS, null)).toEqual({
+  it('sends the cords and limits and leaves the tolerance out while it is left to the analysis', () => {
+    expect(bidirectionalArguments('/a.sor', '/b.sor', defaultJudging, null)).toEqual({
       path_a: '/a.sor',
       path_b: '/b.sor',
+      launch_cord_m: 0,
+      receive_cord_m: 0,
       max_non_reflective_loss_db: 0.3,
       max_reflective_loss_db: 0.75,
       max_reflectance_db: -35,
+      max_link_loss_db: null,
+      max_attenuation_db_per_km: null,
     })
   })
 
   it('sends a tolerance that is set, 0 included', () => {
-    expect(bidirectionalArguments('/a.sor', '/b.sor', DEFAULT_ACCEPTANCE_LIMITS, 0)).toHaveProperty('tolerance_m', 0)
+    expect(bidirectionalArguments('/a.sor', '/b.sor', defaultJudging, 0)).toHaveProperty('tolerance_m', 0)
   })
 })
 

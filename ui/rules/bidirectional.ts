@@ -5,6 +5,7 @@ import { eventDistanceMetres } from './events'
 import type { ViewSettings } from './settings'
 import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed, type MaybeNumber } from './text'
 import type { SORFile } from './types'
+import { judgingArguments, type JudgedLink, type JudgingSettings, type VerdictReason, type VerdictWord } from './verdict'
 
 /** Which direction(s) saw an aligned event. */
 export type SeenFrom = 'both' | 'a_to_b' | 'b_to_a'
@@ -19,6 +20,14 @@ export interface AlignedEvent {
   reflectance_a_to_b_db: number | null
   reflectance_b_to_a_db: number | null
   seen_from: SeenFrom
+  /** 1-based numbers of the event in A's and in B's record; null where that direction did not see it. */
+  event_a: number | null
+  event_b: number | null
+  /** Between the link's bounds; events outside it (the cords) are never judged. */
+  in_link: boolean
+  /** The judge's verdict on this event; null where nothing of it was judged. */
+  verdict: VerdictWord | null
+  reasons: VerdictReason[]
   pass: boolean
 }
 
@@ -31,7 +40,8 @@ export interface FibreSection {
   attenuation_average_db_per_km: number | null
 }
 
-export interface LinkFigures {
+/** The pair's figures, and its judged link (the cords placed on A's axis). */
+export interface LinkFigures extends JudgedLink {
   length_a_to_b_m: number
   length_b_to_a_m: number
   /** A's length minus B's. */
@@ -42,6 +52,9 @@ export interface LinkFigures {
   optical_return_loss_a_to_b_db: number | null
   optical_return_loss_b_to_a_db: number | null
   sections: FibreSection[]
+  /** 1-based number of each direction's own fibre end event in its record. */
+  fibre_end_event_a: number | null
+  fibre_end_event_b: number | null
   pass: boolean
 }
 
@@ -50,19 +63,8 @@ export interface BidirectionalResult {
   events: AlignedEvent[]
   link: LinkFigures
   tolerance_m: number
-}
-
-/** The acceptance limits in dB. */
-export interface AcceptanceLimits {
-  maxNonReflectiveLossDb: number
-  maxReflectiveLossDb: number
-  maxReflectanceDb: number
-}
-
-export const DEFAULT_ACCEPTANCE_LIMITS: Readonly<AcceptanceLimits> = {
-  maxNonReflectiveLossDb: 0.3,
-  maxReflectiveLossDb: 0.75,
-  maxReflectanceDb: -35,
+  /** The limit set's name the verdicts were judged by; null for limits not saved under a name. */
+  limits_name: string | null
 }
 
 /**
@@ -72,16 +74,14 @@ export const DEFAULT_ACCEPTANCE_LIMITS: Readonly<AcceptanceLimits> = {
 export function bidirectionalArguments(
   pathA: string,
   pathB: string,
-  limits: AcceptanceLimits,
+  judging: JudgingSettings,
   toleranceM: number | null,
 ): Record<string, unknown> {
   return {
     path_a: pathA,
     path_b: pathB,
     ...(toleranceM == null ? {} : { tolerance_m: toleranceM }),
-    max_non_reflective_loss_db: limits.maxNonReflectiveLossDb,
-    max_reflective_loss_db: limits.maxReflectiveLossDb,
-    max_reflectance_db: limits.maxReflectanceDb,
+    ...judgingArguments(judging),
   }
 }
 

@@ -1,6 +1,7 @@
 // A small reply of `analyse_bidirectional` for tests: a connector both directions saw, a splice
 // showing a gainer from B, a splice only B saw whose loss fails, and the fibre's end.
 import type { BidirectionalResult } from './bidirectional'
+import { judgedLink } from './verdictFixtures'
 
 export function bidirectionalReply(): BidirectionalResult {
   return {
@@ -13,6 +14,11 @@ export function bidirectionalReply(): BidirectionalResult {
         loss_average_db: 0.4,
         reflectance_a_to_b_db: -50.5,
         reflectance_b_to_a_db: -48.25,
+        event_a: 1,
+        event_b: 4,
+        in_link: true,
+        verdict: 'pass',
+        reasons: [],
         seen_from: 'both',
         pass: true,
       },
@@ -24,6 +30,11 @@ export function bidirectionalReply(): BidirectionalResult {
         loss_average_db: 0.2,
         reflectance_a_to_b_db: null,
         reflectance_b_to_a_db: null,
+        event_a: 2,
+        event_b: 3,
+        in_link: true,
+        verdict: 'pass',
+        reasons: [],
         seen_from: 'both',
         pass: true,
       },
@@ -35,6 +46,11 @@ export function bidirectionalReply(): BidirectionalResult {
         loss_average_db: null,
         reflectance_a_to_b_db: null,
         reflectance_b_to_a_db: null,
+        event_a: null,
+        event_b: 2,
+        in_link: true,
+        verdict: 'fail',
+        reasons: [],
         seen_from: 'b_to_a',
         pass: false,
       },
@@ -46,11 +62,26 @@ export function bidirectionalReply(): BidirectionalResult {
         loss_average_db: 0,
         reflectance_a_to_b_db: -40,
         reflectance_b_to_a_db: -41.5,
+        event_a: 4,
+        event_b: 1,
+        in_link: true,
+        verdict: null,
+        reasons: [],
         seen_from: 'both',
         pass: true,
       },
     ],
     link: {
+      ...judgedLink({
+        link_end_m: 12345.678,
+        link_length_m: 12345.678,
+        link_loss_db: 4.6,
+        link_end_event: 4,
+        fibre_end_event: 4,
+        verdict: 'fail',
+      }),
+      fibre_end_event_a: 4,
+      fibre_end_event_b: 4,
       length_a_to_b_m: 12345.678,
       length_b_to_a_m: 12344.5,
       length_difference_m: 1.178,
@@ -78,5 +109,6 @@ export function bidirectionalReply(): BidirectionalResult {
       pass: false,
     },
     tolerance_m: 61.72839,
+    limits_name: null,
   }
 }

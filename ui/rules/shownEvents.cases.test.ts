@@ -1,6 +1,6 @@
 // The display thresholds' rule and the defaults, run from the case tables the native tests run too.
 import { describe, expect, it } from 'vitest'
-import { DEFAULT_ACCEPTANCE_LIMITS } from './bidirectional'
+import { DEFAULT_ACCEPTANCE_LIMITS } from './verdict'
 import { readCaseTable, type CaseThresholds } from './caseTables'
 import { passesThresholds, visibleKeyEvents } from './events'
 import { keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'

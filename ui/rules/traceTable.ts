@@ -2,9 +2,10 @@
 // traces that are one fibre shot from both ends. The table view, its pairing rule and the batch
 // exports all read these shapes.
 import type { BidirectionalResult } from './bidirectional'
+import type { JudgedLink } from './verdict'
 
 /** What `get_trace_table` answers for one path; an absent figure is null. */
-export interface TraceTableRow {
+export interface TraceTableRow extends JudgedLink {
   path: string
   /** The path's base name. */
   file_name: string
@@ -19,7 +20,7 @@ export interface TraceTableRow {
   wavelength_nm: number | null
   /** The first pulse width used, in ns. */
   pulse_width_ns: number | null
-  /** Distance of the last key event. */
+  /** Distance of the fibre end event. */
   fibre_length_m: number | null
   end_to_end_loss_db: number | null
   /** End-to-end loss over the fibre length. */
@@ -30,7 +31,9 @@ export interface TraceTableRow {
   worst_non_reflective_loss_db: number | null
   worst_reflective_loss_db: number | null
   worst_reflectance_db: number | null
-  /** Every key event within the acceptance limits; null when there is nothing to judge. */
+  /** The limit set's name the verdict was judged by; null for limits not saved under a name. */
+  limits_name: string | null
+  /** The verdict as a flag, as `verdict` says it; null when there is nothing to judge. */
   pass: boolean | null
 }
 

@@ -1,9 +1,12 @@
 // Test rows of the traces table: a decoded trace that passes, with the given fields changed.
 import type { TraceTableRow } from './traceTable'
 import { baseName } from './text'
+import { judgedLink } from './verdictFixtures'
 
 export function tableRow(path: string, fields: Partial<TraceTableRow> = {}): TraceTableRow {
   return {
+    ...judgedLink(),
+    limits_name: null,
     path,
     file_name: baseName(path),
     error: null,

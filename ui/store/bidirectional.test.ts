@@ -5,6 +5,7 @@ import { generalParameters, sorRecord as plainSorRecord } from '../rules/recordF
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import type { BidirectionalResult } from '../rules/bidirectional'
 import { useBidirectionalStore } from './bidirectional'
+import { useViewSettingsStore } from './viewSettings'
 import { openWorkspace } from './testWorkspace'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
@@ -67,7 +68,17 @@ describe('the analysis', () => {
   it('takes the first ticked trace as A, the default limits and the analysis tolerance', async () => {
     const { bidirectional } = await shown()
     expect(analyses.map((call) => call.args)).toEqual([
-      { path_a: east, path_b: west, max_non_reflective_loss_db: 0.3, max_reflective_loss_db: 0.75, max_reflectance_db: -35 },
+      {
+        path_a: east,
+        path_b: west,
+        launch_cord_m: 0,
+        receive_cord_m: 0,
+        max_non_reflective_loss_db: 0.3,
+        max_reflective_loss_db: 0.75,
+        max_reflectance_db: -35,
+        max_link_loss_db: null,
+        max_attenuation_db_per_km: null,
+      },
     ])
     expect(bidirectional.analysis).toBeNull()
     analyses[0].answer(bidirectionalReply())
@@ -99,11 +110,13 @@ describe('the analysis', () => {
 
   it('asks again with changed limits and tolerance, and resets both', async () => {
     const { bidirectional } = await shown()
-    bidirectional.setLimit('maxReflectanceDb', -40)
+    const viewSettings = useViewSettingsStore()
+    viewSettings.setLimit('maxReflectanceDb', -40)
     await flushPromises()
     bidirectional.setTolerance(25)
     await flushPromises()
-    bidirectional.resetLimits()
+    viewSettings.resetLimits()
+    bidirectional.resetTolerance()
     await flushPromises()
     expect(analyses.slice(1).map((call) => [call.args.max_reflectance_db, call.args.tolerance_m])).toEqual([
       [-40, undefined],

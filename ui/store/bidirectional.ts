@@ -1,14 +1,10 @@
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
 import { errorText, invoke } from '../bridge'
-import {
-  bidirectionalArguments,
-  DEFAULT_ACCEPTANCE_LIMITS,
-  isBidirectionalPair,
-  type AcceptanceLimits,
-  type BidirectionalResult,
-} from '../rules/bidirectional'
+import { bidirectionalArguments, isBidirectionalPair, type BidirectionalResult } from '../rules/bidirectional'
+import type { JudgingSettings } from '../rules/verdict'
 import { useFilesStore } from './files'
+import { useViewSettingsStore } from './viewSettings'
 
 /** Which ticked trace was shot from which end. */
 export interface DirectionPair {
@@ -22,22 +18,22 @@ export interface BidirectionalAnalysis extends DirectionPair {
 }
 
 interface AnalysisRequest extends DirectionPair {
-  limits: AcceptanceLimits
+  judging: JudgingSettings
   toleranceM: number | null
 }
 
 /**
- * The "Both directions" view: the acceptance limits and tolerance, which ticked trace is A, whether
+ * The "Both directions" view: the event tolerance, which ticked trace is A, whether
  * the view is shown, and the native analysis of the pair.
  *
  * The view is offered while exactly two traces of one nominal wavelength are ticked; the first
  * ticked is A unless swapped. It closes, and forgets the swap, as soon as that stops being true.
- * The analysis runs again whenever the pair, the limits or the tolerance change; a reply for an
+ * The analysis runs again whenever the pair, the judging settings or the tolerance change; a reply for an
  * earlier request is dropped, so the view never shows figures of a pair or limits since left.
  */
 export const useBidirectionalStore = defineStore('bidirectional', () => {
   const files = useFilesStore()
-  const limits = ref<AcceptanceLimits>({ ...DEFAULT_ACCEPTANCE_LIMITS })
+  const viewSettings = useViewSettingsStore()
   /** Metres; null leaves the tolerance to the analysis's own default. */
   const toleranceM = ref<number | null>(null)
   const swapped = ref(false)
@@ -79,7 +75,7 @@ export const useBidirectionalStore = defineStore('bidirectional', () => {
       return
     }
     running.value = true
-    const args = bidirectionalArguments(request.pathA, request.pathB, request.limits, request.toleranceM)
+    const args = bidirectionalArguments(request.pathA, request.pathB, request.judging, request.toleranceM)
     invoke<BidirectionalResult>('analyse_bidirectional', args).then(
       (result) => {
         if (current !== generation) return
@@ -99,7 +95,7 @@ export const useBidirectionalStore = defineStore('bidirectional', () => {
   // Everything the analysis reads, as one value: a change of any of it asks again.
   const request = computed<AnalysisRequest | null>(() =>
     isShown.value && pair.value != null
-      ? { ...pair.value, limits: { ...limits.value }, toleranceM: toleranceM.value }
+      ? { ...pair.value, judging: viewSettings.judging, toleranceM: toleranceM.value }
       : null,
   )
   watch(request, analyse)
@@ -116,21 +112,15 @@ export const useBidirectionalStore = defineStore('bidirectional', () => {
     swapped.value = !swapped.value
   }
 
-  function setLimit(name: keyof AcceptanceLimits, value: number): void {
-    limits.value[name] = value
-  }
-
   function setTolerance(metres: number | null): void {
     toleranceM.value = metres
   }
 
-  function resetLimits(): void {
-    limits.value = { ...DEFAULT_ACCEPTANCE_LIMITS }
+  function resetTolerance(): void {
     toleranceM.value = null
   }
 
   return {
-    limits,
     toleranceM,
     swapped,
     analysis,
@@ -142,9 +132,8 @@ export const useBidirectionalStore = defineStore('bidirectional', () => {
     open,
     close,
     swap,
-    setLimit,
     setTolerance,
-    resetLimits,
+    resetTolerance,
   }
 })
 

@@ -37,6 +37,10 @@ describe('the rows', () => {
         max_non_reflective_loss_db: 0.3,
         max_reflective_loss_db: 0.75,
         max_reflectance_db: -35,
+        launch_cord_m: 0,
+        receive_cord_m: 0,
+        max_link_loss_db: null,
+        max_attenuation_db_per_km: null,
         loss_threshold_db: 0.05,
         reflectance_threshold_db: -65,
       },
@@ -63,9 +67,8 @@ describe('the rows', () => {
   it('are asked for again when a limit or a threshold changes, and an earlier reply is dropped', async () => {
     const { pending, answerAll } = await openTableWorkspace([f02])
     const table = useTraceTableStore()
-    const bidirectional = useBidirectionalStore()
     const first = pending.splice(0)
-    bidirectional.setLimit('maxNonReflectiveLossDb', 0.2)
+    useViewSettingsStore().setLimit('maxNonReflectiveLossDb', 0.2)
     useViewSettingsStore().setLossThreshold(0.1)
     await flushPromises()
     expect(calls(pending, 'get_trace_table')).toMatchObject([{ max_non_reflective_loss_db: 0.2, loss_threshold_db: 0.1 }])
@@ -101,6 +104,10 @@ describe('the pairs', () => {
         max_non_reflective_loss_db: 0.3,
         max_reflective_loss_db: 0.75,
         max_reflectance_db: -35,
+        launch_cord_m: 0,
+        receive_cord_m: 0,
+        max_link_loss_db: null,
+        max_attenuation_db_per_km: null,
       },
     ])
     expect(table.entries.map(describeEntry)).toEqual(['east.sor + west.sor', 'f02.sor'])

@@ -3,6 +3,7 @@ import { computed, markRaw, ref, watch } from 'vue'
 import { errorText, invoke } from '../bridge'
 import { bidirectionalArguments, type BidirectionalResult } from '../rules/bidirectional'
 import { canBePaired, pairTraces } from '../rules/tracePairs'
+import { judgingArguments } from '../rules/verdict'
 import { entryKey, entryPaths, pairKey, type TableEntry, type TracePair, type TraceTableRow } from '../rules/traceTable'
 import {
   entryFigures,
@@ -102,9 +103,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   let lastGeneration = 0
 
   const tableArguments = computed(() => ({
-    max_non_reflective_loss_db: bidirectional.limits.maxNonReflectiveLossDb,
-    max_reflective_loss_db: bidirectional.limits.maxReflectiveLossDb,
-    max_reflectance_db: bidirectional.limits.maxReflectanceDb,
+    ...judgingArguments(viewSettings.judging),
     loss_threshold_db: viewSettings.lossThresholdDb,
     reflectance_threshold_db: viewSettings.reflectanceThresholdDb,
   }))
@@ -144,7 +143,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
       if (analysisGenerations.has(key)) continue
       const generation = ++lastGeneration
       analysisGenerations.set(key, generation)
-      const args = bidirectionalArguments(pair.a, pair.b, bidirectional.limits, bidirectional.toleranceM)
+      const args = bidirectionalArguments(pair.a, pair.b, viewSettings.judging, bidirectional.toleranceM)
       invoke<BidirectionalResult>('analyse_bidirectional', args).then(
         (result) => {
           if (analysisGenerations.get(key) !== generation) return
@@ -180,7 +179,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   watch(tableArguments, () => fetchRows(paths.value))
   watch(pairs, analysePairs, { immediate: true })
   watch(
-    () => [{ ...bidirectional.limits }, bidirectional.toleranceM],
+    () => [viewSettings.judging, bidirectional.toleranceM],
     () => {
       analysisGenerations.clear()
       analysePairs(pairs.value)
