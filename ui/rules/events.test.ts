@@ -2,11 +2,13 @@ import { describe, expect, it } from 'vitest'
 import {
   describeEventCode,
   eventDistanceMetres,
+  fibreEndEvent,
   isLaunchEvent,
   keyEventSlope,
   keyEventValue,
   NOT_MEASURED,
   passesThresholds,
+  reflectanceValue,
   visibleKeyEvents,
 } from './events'
 import { linkEvents } from './linkEvents'
@@ -52,6 +54,38 @@ describe('key event values', () => {
   it('gives the slope in the unit, or nothing when not measured', () => {
     expect(keyEventSlope(keyEvent({ attenuation_coefficient_lead_in_fiber: 350 }), 'mi')).toBeCloseTo(0.563, 3)
     expect(keyEventSlope(keyEvent({ attenuation_coefficient_lead_in_fiber: NOT_MEASURED }), 'm')).toBeNull()
+  })
+})
+
+describe('reflectanceValue', () => {
+  it.each([
+    { name: 'a reflection', stored: -52378, value: -52.378 },
+    { name: 'zero is not measured', stored: 0, value: null },
+    { name: 'the sentinel is not measured', stored: NOT_MEASURED, value: null },
+  ])('$name', ({ stored, value }) => {
+    expect(reflectanceValue(stored)).toBe(value)
+  })
+})
+
+describe('fibreEndEvent', () => {
+  it.each([
+    {
+      name: 'the first end past the start, not a ghost listed after it',
+      events: [event(1, '1F9999'), event(2, '1E9999', 0, 0, 100000), event(3, '1F9999', 0, 0, 150000)],
+      end: 2,
+    },
+    {
+      name: 'a launch coded as an end is not the end',
+      events: [event(1, '1E9999'), event(2, '0F9999', 0, 0, 100000)],
+      end: 3,
+    },
+    { name: 'without an end code, the last key event', events: [event(1, '1F9999')], end: 2 },
+  ])('$name', ({ events, end }) => {
+    expect(fibreEndEvent(record(events))?.event_number).toBe(end)
+  })
+
+  it('is null without key events', () => {
+    expect(fibreEndEvent(record(null))).toBeNull()
   })
 })
 

@@ -78,6 +78,28 @@ export function passesThresholds(thresholds: Thresholds, event: KeyEvent | null 
   return (keyEventValue(event.event_loss) ?? 0) >= thresholds.lossThresholdDb
 }
 
+/**
+ * A key event's reflectance from its thousandths: null when not measured, which some instruments
+ * store as "not measured" and others, on non-reflective events, as exactly 0 (no real reflection
+ * reaches 0 dB; glass to air is about -14.7 dB).
+ */
+export function reflectanceValue(thousandths: MaybeNumber): number | null {
+  return thousandths === 0 ? null : keyEventValue(thousandths)
+}
+
+/**
+ * The fibre's end among the record's key events: the first event past the start coded as the end
+ * of the fibre, else the last key event. An event at the start coded as an end is the launch, and a
+ * key event listed past the end (a ghost reflection) is not the end either. The native judge reads
+ * the fibre end by the same rule.
+ */
+export function fibreEndEvent(record: SORFile | null | undefined): KeyEvent | LastKeyEvent | null {
+  const keyEvents = record?.key_events
+  if (keyEvents == null) return null
+  const end = keyEvents.key_events.find((event) => event.event_propogation_time > 0 && event.event_code?.charAt(1) === 'E')
+  return end ?? keyEvents.last_key_event
+}
+
 /** The record's key events (never the last one) that pass the thresholds, in file order. */
 export function visibleKeyEvents(thresholds: Thresholds, record: SORFile | null | undefined): KeyEvent[] {
   return (record?.key_events?.key_events ?? []).filter((event) => passesThresholds(thresholds, event))
