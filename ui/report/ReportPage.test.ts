@@ -6,6 +6,8 @@ import ReportPage from './ReportPage.vue'
 import { fixedParameters, keyEvent, lastKeyEvent, sorRecord } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 import { useViewSettingsStore } from '../store/viewSettings'
+import { useTraceTableStore } from '../store/traceTable'
+import { tableRow } from '../rules/traceTableFixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(() => new Promise(() => {})), saveDialog: vi.fn() }))
 
@@ -195,5 +197,33 @@ describe('ReportPage', () => {
     const setup = section(mount(ReportPage), 'Test Setup')!
     expect(texts(setup, 'td')).toEqual(['1550 nm', '100 ns', '—', '30 s', '0.00000', '80.2 dB', ''])
     expect(setup.findAll('td').at(-1)!.attributes('colspan')).toBe('5')
+  })
+
+  it("shows the trace's verdict from its traces table row, and no verdict before the row arrives", async () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage)
+    expect(section(wrapper, 'Verdict')).toBeUndefined()
+
+    useViewSettingsStore().setLaunchCord(1000)
+    const reason = 'Event 2 at 3,063.27 m: splice loss 0.500 dB > 0.30 dB'
+    useTraceTableStore().rows.set(
+      '/t/Span7.sor',
+      tableRow('/t/Span7.sor', {
+        verdict: 'fail',
+        pass: false,
+        limits_name: 'Acme 2024',
+        reasons: [{ event: 2, distance_m: 3063.27, what: 'splice loss', value: 0.5, limit: 0.3, text: reason }],
+      }),
+    )
+    await wrapper.vm.$nextTick()
+    const verdict = section(wrapper, 'Verdict')!
+    expect(verdict.find('.report-verdict-line').text()).toBe('Result: FAIL — limits: Acme 2024')
+    expect(verdict.find('.report-verdict-line strong').classes()).toContain('report-fail')
+    expect(verdict.findAll('tr').map((row) => [row.find('th').text(), row.find('td').text()])).toEqual([
+      ['Cords', 'Launch cord 1,000 m · Receive cord none'],
+      ['Limits', 'Splice loss ≤ 0.30 dB · Connector loss ≤ 0.75 dB · Reflectance ≤ -35.0 dB'],
+      ['Link', '0.00 m – 10,000.00 m, length 10,000.00 m, loss 2.500 dB, attenuation 0.250 dB/km'],
+      ['Reason', reason],
+    ])
   })
 })
