@@ -3,10 +3,22 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
-import { openBothDirections, pathA } from '../store/testBidirectional'
+import { invoke } from '../bridge'
+import type { BidirectionalResult } from '../rules/bidirectional'
+import { openBothDirections as openView, pathA } from '../store/testBidirectional'
 import ReportPage from './ReportPage.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String, saveDialog: vi.fn() }))
+
+// The report also reads the traces table's rows, which these tests leave empty.
+async function openBothDirections(answer: BidirectionalResult | { error: string }) {
+  const opened = await openView(answer)
+  const answers = vi.mocked(invoke).getMockImplementation()!
+  vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) =>
+    cmd === 'get_trace_table' ? [] : answers(cmd, args),
+  )
+  return opened
+}
 
 function bothDirections(wrapper: ReturnType<typeof mount>) {
   return wrapper.find('.report-bidirectional')

@@ -25,8 +25,10 @@ import {
 export function storeBatchSource(figuresOf: BatchSource['figuresOf'] = useTraceTableStore().figuresOf): BatchSource {
   const files = useFilesStore()
   const annotations = useAnnotationsStore()
+  const viewSettings = useViewSettingsStore()
   return {
-    settings: useViewSettingsStore().values,
+    settings: viewSettings.values,
+    judging: viewSettings.judging,
     figuresOf,
     traceOf: (path) => ({ path, record: files.files.get(path) ?? null, samples: files.summaryData.get(path) ?? null }),
     annotationsOf: (path) => ({ markers: annotations.markers.get(path) ?? [], cursors: annotations.cursors.get(path) ?? [] }),

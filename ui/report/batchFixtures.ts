@@ -8,6 +8,7 @@ import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { failedRow, tableRow as baseRow } from '../rules/traceTableFixtures'
 import { entryFigures, type EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
+import { DEFAULT_ACCEPTANCE_LIMITS, type JudgingSettings, type VerdictReason } from '../rules/verdict'
 
 /** A decoded trace of fibre F-07 of CABLE-1, shot from Hub towards Street, that passes. */
 export function tableRow(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
@@ -28,7 +29,30 @@ export function tableRow(name: string, changes: Partial<TraceTableRow> = {}): Tr
 }
 
 export const passing = tableRow('east, 01.sor')
-export const failing = tableRow('F08.sor', { fibre_id: 'F-08', worst_non_reflective_loss_db: 0.412, pass: false })
+/** What the batch's traces were judged by: 1,000 m cords at both ends and the default limits. */
+export const batchJudging: JudgingSettings = {
+  launchCordM: 1000,
+  receiveCordM: 1000,
+  limits: { ...DEFAULT_ACCEPTANCE_LIMITS },
+  limitsName: null,
+}
+
+export const spliceReason: VerdictReason = {
+  event: 1,
+  distance_m: 2042.18,
+  what: 'splice loss',
+  value: 0.412,
+  limit: 0.3,
+  text: 'Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB',
+}
+
+export const failing = tableRow('F08.sor', {
+  fibre_id: 'F-08',
+  worst_non_reflective_loss_db: 0.412,
+  verdict: 'fail',
+  reasons: [spliceReason],
+  pass: false,
+})
 export const unreadable = failedRow('/traces/broken.sor', 'Unable to read file')
 export const pairA = tableRow('F09-a.sor', { fibre_id: 'F-09', fibre_length_m: 12_000, optical_return_loss_db: null })
 export const pairB = tableRow('F09-b.sor', { fibre_id: 'F-09', fibre_length_m: 12_010, end_to_end_loss_db: 4.7, location_a: 'Street', location_b: 'Hub' })

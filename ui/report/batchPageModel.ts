@@ -1,10 +1,11 @@
 // One page of the batch report as plain data: what the drawing writes, in the order it writes
 // it. The page content rules fill it from records and settings; the document draws it without
 // knowing where any of it came from, so it can travel to a worker as it is.
+import type { VerdictWord } from '../rules/verdict'
 
-/** The verdict of a trace, a pair or an event: null when there was nothing to judge. */
+/** The judge's verdict on a trace, a pair or an event: null when there was nothing to judge. */
 export interface VerdictCell {
-  pass: boolean | null
+  verdict: VerdictWord | null
 }
 
 /** A table cell: a text, or a verdict drawn as its word and a mark. */

@@ -10,16 +10,22 @@ import type { ViewSettings } from '../rules/settings'
 import type { TableEntry } from '../rules/traceTable'
 import type { EntryFigures } from '../rules/traceTableView'
 import type { Annotations } from '../rules/types'
+import type { JudgingSettings } from '../rules/verdict'
 import type { PageContent } from './batchPageModel'
 import { createBatchDocument } from './batchPdfDocument'
 import type { BatchPdfReply, BatchPdfRequest } from './batchPdfMessages'
 import { coverPage } from './coverPage'
 import { outputTimeText } from './reportFields'
 import { tracePage, type TraceData } from './tracePageContent'
+import { entryJudgedLink, type NamedJudgedLink } from './verdictBlock'
 
-/** Where the batch's pages read the settings, the traces table's figures and the open traces. */
+/**
+ * Where the batch's pages read the settings, the cords and limits, the traces table's figures and
+ * the open traces.
+ */
 export interface PageSource {
   settings: ViewSettings
+  judging: JudgingSettings
   figuresOf(entry: TableEntry): EntryFigures
   /** What is held of a trace; a part not read is null. */
   traceOf(path: string): TraceData
@@ -31,11 +37,13 @@ export interface BatchPages extends Omit<PageSource, 'figuresOf'> {
   entries: readonly TableEntry[]
   /** Each entry's figures, in the entries' order, for the cover. */
   figures: readonly EntryFigures[]
+  /** Each entry's verdict as the native judge gave it, in the entries' order; null for none yet. */
+  judged: readonly (NamedJudgedLink | null)[]
 }
 
-/** The pages of the entries, their figures taken once. */
+/** The pages of the entries, their figures and verdicts taken once. */
 export function batchPages({ figuresOf, ...source }: PageSource, entries: readonly TableEntry[]): BatchPages {
-  return { ...source, entries, figures: entries.map((entry) => figuresOf(entry)) }
+  return { ...source, entries, figures: entries.map((entry) => figuresOf(entry)), judged: entries.map(entryJudgedLink) }
 }
 
 /** Where pages go to be drawn: the worker, or the page itself. */
@@ -119,11 +127,13 @@ async function pageSink(): Promise<PageSink> {
   }
 }
 
-function entryPage(pages: BatchPages, byline: string, entry: TableEntry): PageContent {
+function entryPage(pages: BatchPages, byline: string, entry: TableEntry, judged: NamedJudgedLink | null): PageContent {
   const row = entry.kind === 'trace' ? entry.row : entry.a
   return tracePage({
     settings: pages.settings,
     byline,
+    judging: pages.judging,
+    judged,
     trace: pages.traceOf(row.path),
     error: row.error,
     ...pages.annotationsOf(row.path),
@@ -151,13 +161,13 @@ async function drawAll(
     return Promise.race([work(), aborted])
   }
   try {
-    const { settings, entries, figures } = pages
+    const { settings, judging, entries, figures, judged } = pages
     const date = outputTimeText(DateTime.now())
     const byline = `by Quillon · v${appVersion} · printed ${date}`
     progress(0, entries.length)
-    await step(() => sink.draw(coverPage({ settings, byline, date, figures })))
+    await step(() => sink.draw(coverPage({ settings, judging, byline, date, figures, judged })))
     for (const [index, entry] of entries.entries()) {
-      await step(() => sink.draw(entryPage(pages, byline, entry)))
+      await step(() => sink.draw(entryPage(pages, byline, entry, judged[index] ?? null)))
       progress(index + 1, entries.length)
     }
     const pdf = await step(() => sink.finish())

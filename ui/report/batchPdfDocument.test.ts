@@ -7,6 +7,7 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { PageContent, TableCell } from './batchPageModel'
 import { createBatchDocument, standardFontText } from './batchPdfDocument'
 import { eventfulRecord, eventfulSamples, pageTexts } from './batchPdfTestPages'
+import { batchJudging, failing } from './batchFixtures'
 import { tracePage } from './tracePageContent'
 
 function page(path: string): PageContent {
@@ -17,12 +18,15 @@ function page(path: string): PageContent {
     error: null,
     markers: [{ distance_m: 700, tag: 'manhole 4', note: 'splice tray', created_at: 0 }],
     cursors: [],
+    judging: batchJudging,
+    judged: failing,
     pair: null,
   })
 }
 
 function tablePage(rows: number): PageContent {
-  const cells = (index: number): TableCell[] => [`row ${index}`, { pass: index % 2 === 0 }]
+  const verdicts = ['pass', 'fail', null] as const
+  const cells = (index: number): TableCell[] => [`row ${index}`, { verdict: verdicts[index % 3] }]
   return {
     header: { title: 'Cable report', byline: 'by Quillon', file: null, details: [] },
     sections: [
@@ -63,8 +67,8 @@ describe('BatchDocument', () => {
   })
 
   it('writes verdicts as words', async () => {
-    const texts = pageTexts((await drawn([tablePage(2)])).pdf)
-    expect(texts[0]).toMatch(/row 0\npass\nrow 1\nFAIL/)
+    const texts = pageTexts((await drawn([tablePage(3)])).pdf)
+    expect(texts[0]).toMatch(/row 0\npass\nrow 1\nFAIL\nrow 2\n/)
   })
 
   it('sets a long table in smaller type before it continues it on a further page', async () => {
@@ -89,6 +93,9 @@ describe('BatchDocument', () => {
     expect(text).toContain('east-07.sor')
     expect(text).toContain('Page 2 of 2')
     expect(text).toContain('OTDR Trace Report')
+    expect(text).toContain('FAIL — limits: custom')
+    expect(text).toContain('Launch cord 1,000 m · Receive cord 1,000 m')
+    expect(text).toContain('Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB')
   })
 })
 

@@ -16,6 +16,7 @@ import type {
   TableSection,
 } from './batchPageModel'
 import { letterHeightPt, letterWidthPt } from './pdf'
+import { verdictText, type VerdictWord } from '../rules/verdict'
 
 const MARGIN = 40
 const CONTENT_WIDTH = letterWidthPt - 2 * MARGIN
@@ -55,11 +56,6 @@ export function standardFontText(text: string): string {
     else result += SPELT_OUT[character] ?? (character === '\t' ? ' ' : '?')
   }
   return result
-}
-
-function verdictText(pass: boolean | null): string {
-  if (pass == null) return '—'
-  return pass ? 'pass' : 'FAIL'
 }
 
 function lineHeight(size: number): number {
@@ -297,7 +293,7 @@ export class BatchDocument {
       this.drawCellText(cell, left, width, numeric)
       return
     }
-    this.drawVerdict(cell.pass, left)
+    this.drawVerdict(cell.verdict, left)
   }
 
   private drawCellText(text: string, left: number, width: number, numeric: boolean): void {
@@ -308,12 +304,13 @@ export class BatchDocument {
   }
 
   // The verdict as its word after a mark, a tick or a cross, so that it never rests on colour.
-  private drawVerdict(pass: boolean | null, left: number): void {
+  private drawVerdict(verdict: VerdictWord | null, left: number): void {
     const mark = this.size * 0.7
     const x = left + CELL_PADDING
     const top = this.y + this.size - mark
     const baseline = this.y + this.size
-    if (pass != null) {
+    const pass = verdict === 'pass'
+    if (verdict != null) {
       this.pdf.setDrawColor(pass ? PASS_COLOUR : FAIL_COLOUR)
       this.pdf.setLineWidth(1)
       if (pass) {
@@ -324,8 +321,9 @@ export class BatchDocument {
         this.pdf.line(x, baseline, x + mark, top)
       }
     }
-    this.setType(this.size, pass === false ? 'bold' : 'normal', pass === false ? FAIL_COLOUR : BLACK)
-    this.pdf.text(verdictText(pass), x + mark + 3, baseline)
+    const fail = verdict === 'fail'
+    this.setType(this.size, fail ? 'bold' : 'normal', fail ? FAIL_COLOUR : BLACK)
+    this.pdf.text(verdictText(verdict), x + mark + 3, baseline)
   }
 
   private drawChart(chart: ChartSection): void {

@@ -4,14 +4,15 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { failedRow } from '../rules/traceTableFixtures'
 import type { TableSection } from './batchPageModel'
-import { tableFigures, tableRow } from './batchFixtures'
+import { batchJudging, tableFigures, tableRow } from './batchFixtures'
 import { coverPage, verdictCounts, verdictCountText } from './coverPage'
+import { entryJudgedLink } from './verdictBlock'
 
 function row(name: string, changes: Partial<TraceTableRow> = {}): TraceTableRow {
   return tableRow(name, { shown_events: 4, ...changes })
 }
 
-const unreadable = failedRow('/traces/gone.sor', 'Unable to retrieve SOR data for path')
+const unreadable = { ...failedRow('/traces/gone.sor', 'Unable to retrieve SOR data for path'), verdict: null }
 
 const pair: TableEntry = {
   kind: 'pair',
@@ -22,21 +23,32 @@ const pair: TableEntry = {
 
 const entries: TableEntry[] = [
   { kind: 'trace', row: row('a.sor') },
-  { kind: 'trace', row: row('b.sor', { pass: false }) },
+  { kind: 'trace', row: row('b.sor', { verdict: 'fail', pass: false }) },
   pair,
   { kind: 'trace', row: unreadable },
   { kind: 'pair', a: row('c.sor'), b: row('d.sor'), analysis: null },
 ]
 
+function cover(settings = viewSettings(), judging = batchJudging) {
+  return coverPage({
+    settings,
+    judging,
+    byline: 'by Quillon',
+    date: '2026-12-15 10:00',
+    figures: tableFigures(settings, entries),
+    judged: entries.map(entryJudgedLink),
+  })
+}
+
 function summary(settings = viewSettings()): TableSection {
-  const table = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', figures: tableFigures(settings, entries) }).sections[1]
+  const table = cover(settings).sections[1]
   if (table.kind !== 'table') throw new Error('no summary table')
   return table
 }
 
 describe('verdict counts', () => {
-  it('count each trace and each pair once, by its own verdict', () => {
-    expect(verdictCounts(tableFigures(viewSettings(), entries))).toEqual({ passed: 1, failed: 2, unjudged: 2 })
+  it("count each trace and each pair once, by the judge's verdict", () => {
+    expect(verdictCounts(entries.map((entry) => entryJudgedLink(entry)?.verdict ?? null))).toEqual({ passed: 1, failed: 2, unjudged: 2 })
   })
 
   it.each([
@@ -48,14 +60,24 @@ describe('verdict counts', () => {
 })
 
 describe('coverPage', () => {
-  it('gives the title, the date and the verdict count above the summary', () => {
-    const settings = viewSettings()
-    const page = coverPage({ settings, byline: 'by Quillon', date: '2026-12-15 10:00', figures: tableFigures(settings, entries) })
+  it('gives the title, the date, the verdict count, the limits with their name and the cords above the summary', () => {
+    const page = coverPage({
+      settings: viewSettings(),
+      judging: { ...batchJudging, limitsName: 'Acme 2024', limits: { ...batchJudging.limits, maxLinkLossDb: 12 } },
+      byline: 'by Quillon',
+      date: '2026-12-15 10:00',
+      figures: tableFigures(viewSettings(), entries),
+      judged: entries.map(entryJudgedLink),
+    })
     expect(page.header).toEqual({ title: 'Cable report', byline: 'by Quillon', file: null, details: [] })
     expect(page.sections[0]).toEqual({
       kind: 'fields',
       heading: null,
-      rows: [[['Date', '2026-12-15 10:00'], ['Result', '1 passed, 2 failed, 2 not judged']]],
+      rows: [
+        [['Date', '2026-12-15 10:00'], ['Result', '1 passed, 2 failed, 2 not judged']],
+        [['Limits', 'Acme 2024: Splice loss ≤ 0.30 dB · Connector loss ≤ 0.75 dB · Reflectance ≤ -35.0 dB · Link loss ≤ 12.00 dB']],
+        [['Cords', 'Launch cord 1,000 m · Receive cord 1,000 m']],
+      ],
     })
   })
 
@@ -65,12 +87,12 @@ describe('coverPage', () => {
       'File', 'Fiber ID', 'Wavelength (nm)', 'Length (m)', 'Loss (dB)', 'Atten. (dB/km)', 'ORL (dB)', 'Events', 'Result',
     ])
     expect(table.rows).toEqual([
-      ['a.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: true }],
-      ['b.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { pass: false }],
+      ['a.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { verdict: 'pass' }],
+      ['b.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '4', { verdict: 'fail' }],
       // The far end, where both directions meet, is not one of the pair's events.
-      ['east.sor + west.sor', 'F-07', '1550', '12,345.09', '4.600', '0.373', '32.15', '3', { pass: false }],
-      ['gone.sor', '—', '—', '—', '—', '—', '—', '—', { pass: null }],
-      ['c.sor + d.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '—', { pass: null }],
+      ['east.sor + west.sor', 'F-07', '1550', '12,345.09', '4.600', '0.373', '32.15', '3', { verdict: 'fail' }],
+      ['gone.sor', '—', '—', '—', '—', '—', '—', '—', { verdict: null }],
+      ['c.sor + d.sor', 'F-07', '1550', '12,345.68', '4.500', '0.365', '32.15', '—', { verdict: null }],
     ])
   })
 

@@ -1,10 +1,13 @@
 // The batch report's cover: the title, the date, how many traces and pairs passed and failed,
-// and the summary table, one line per entry in the order given, with the figures the traces table
-// shows (a pair's from the analysis of its two directions).
+// the cords and limits they were judged by, and the summary table, one line per entry in the
+// order given, with the figures the traces table shows (a pair's from the analysis of its two
+// directions) and the native judge's verdict.
 import type { ViewSettings } from '../rules/settings'
+import type { JudgingSettings, VerdictWord } from '../rules/verdict'
 import { tableColumns, type ColumnId, type EntryFigures, type TableColumn } from '../rules/traceTableView'
 import { attenuationUnitLabel } from '../rules/units'
 import type { PageContent, TableCell } from './batchPageModel'
+import { cordsText, limitsText, type NamedJudgedLink } from './verdictBlock'
 
 export const COVER_TITLE = 'Cable report'
 
@@ -15,11 +18,11 @@ export interface VerdictCounts {
   unjudged: number
 }
 
-export function verdictCounts(figures: readonly Pick<EntryFigures, 'pass'>[]): VerdictCounts {
+export function verdictCounts(verdicts: readonly (VerdictWord | null)[]): VerdictCounts {
   const counts: VerdictCounts = { passed: 0, failed: 0, unjudged: 0 }
-  for (const { pass: verdict } of figures) {
-    if (verdict === true) counts.passed += 1
-    else if (verdict === false) counts.failed += 1
+  for (const verdict of verdicts) {
+    if (verdict === 'pass') counts.passed += 1
+    else if (verdict === 'fail') counts.failed += 1
     else counts.unjudged += 1
   }
   return counts
@@ -35,27 +38,40 @@ export function verdictCountText(counts: VerdictCounts): string {
 const COVER_COLUMNS: readonly ColumnId[] = ['file', 'fibre', 'wavelength', 'length', 'loss', 'attenuation', 'returnLoss', 'events']
 
 // The texts the traces table shows for the entry, so that the cover and the table agree.
-function summaryCells(columns: readonly TableColumn[], figures: EntryFigures): TableCell[] {
-  return [...columns.map((column) => column.text(figures)), { pass: figures.pass }]
+function summaryCells(columns: readonly TableColumn[], figures: EntryFigures, verdict: VerdictWord | null): TableCell[] {
+  return [...columns.map((column) => column.text(figures)), { verdict }]
 }
 
 export interface CoverInput {
   settings: ViewSettings
+  /** The cords and limits every entry was judged by. */
+  judging: JudgingSettings
   byline: string
   /** The output date, as the report pages print it. */
   date: string
   /** Each entry's figures, as the traces table has worked them out, in the order given. */
   figures: readonly EntryFigures[]
+  /** Each entry's verdict as the native judge gave it, in the same order; null for none yet. */
+  judged: readonly (NamedJudgedLink | null)[]
 }
 
-export function coverPage({ settings, byline, date, figures }: CoverInput): PageContent {
+export function coverPage({ settings, judging, byline, date, figures, judged }: CoverInput): PageContent {
   const unit = settings.distanceUnit
+  const verdicts = figures.map((_, index) => judged[index]?.verdict ?? null)
   const tableTexts = tableColumns(settings)
   const columns = COVER_COLUMNS.map((id) => tableTexts.find((column) => column.id === id)!)
   return {
     header: { title: COVER_TITLE, byline, file: null, details: [] },
     sections: [
-      { kind: 'fields', heading: null, rows: [[['Date', date], ['Result', verdictCountText(verdictCounts(figures))]]] },
+      {
+        kind: 'fields',
+        heading: null,
+        rows: [
+          [['Date', date], ['Result', verdictCountText(verdictCounts(verdicts))]],
+          [['Limits', limitsText(settings, judging)]],
+          [['Cords', cordsText(settings, judging)]],
+        ],
+      },
       {
         kind: 'table',
         heading: 'Summary',
@@ -70,7 +86,7 @@ export function coverPage({ settings, byline, date, figures }: CoverInput): Page
           { title: 'Events', numeric: true, weight: 0 },
           { title: 'Result', numeric: false, weight: 0.2 },
         ],
-        rows: figures.map((entry) => summaryCells(columns, entry)),
+        rows: figures.map((entry, index) => summaryCells(columns, entry, verdicts[index])),
       },
     ],
   }

@@ -4,6 +4,7 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { ChartSection, PageContent, PageSection, TableSection } from './batchPageModel'
 import { eventfulRecord, eventfulSamples } from './batchPdfTestPages'
 import { tracePage, type TracePageInput } from './tracePageContent'
+import { batchJudging, failing } from './batchFixtures'
 
 function input(changes: Partial<TracePageInput> = {}): TracePageInput {
   return {
@@ -13,6 +14,8 @@ function input(changes: Partial<TracePageInput> = {}): TracePageInput {
     error: null,
     markers: [],
     cursors: [],
+    judging: batchJudging,
+    judged: null,
     pair: null,
     ...changes,
   }
@@ -91,6 +94,23 @@ describe('tracePage', () => {
     })
   })
 
+  it('carries the verdict after the summary: the result with its limits, the cords, the link and the reasons', () => {
+    const page = tracePage(input({ judged: { ...failing, limits_name: 'Acme 2024' } }))
+    expect(outline(page).slice(2, 5)).toEqual(['fields: Summary', 'fields: Verdict', 'chart'])
+    expect(page.sections[3]).toEqual({
+      kind: 'fields',
+      heading: 'Verdict',
+      rows: [
+        [['Result', 'FAIL — limits: Acme 2024']],
+        [['Cords', 'Launch cord 1,000 m · Receive cord 1,000 m']],
+        [['Limits', 'Splice loss ≤ 0.30 dB · Connector loss ≤ 0.75 dB · Reflectance ≤ -35.0 dB']],
+        [['Link', '0.00 m – 10,000.00 m, length 10,000.00 m, loss 2.500 dB, attenuation 0.250 dB/km']],
+        [['Reason', 'Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB']],
+      ],
+    })
+    expect(outline(tracePage(input({ judged: null })))).not.toContain('fields: Verdict')
+  })
+
   it('draws the chart in the display unit, and in dBm from the launch power when switched on', () => {
     const settings = viewSettings({ distanceUnit: 'km', unitDbm: true, launchPowers: new Map([['/traces/east.sor', 5]]) })
     const drawn = chart(tracePage(input({ settings })))
@@ -129,7 +149,7 @@ describe('tracePage', () => {
     ])
     expect(page.sections[4]).toMatchObject({ rows: [[['Trace A', 'east.sor'], ['Trace B', 'west.sor'], ['Link', 'FAIL']], expect.anything(), expect.anything(), expect.anything()] })
     const events = page.sections[5] as TableSection
-    expect(events.rows[2]).toEqual(['7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', { pass: false }])
+    expect(events.rows[2]).toEqual(['7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', { verdict: 'fail' }])
     expect((page.sections[6] as TableSection).rows[0]).toEqual(['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'])
   })
 

@@ -1,6 +1,6 @@
 // A trace's page of the batch report as data, holding what the report page of the window holds
 // and in its order: the file's fields, the test setup, the summary, the chart, for a pair both
-// directions, then cursors, annotations and the link events.
+// directions, then cursors, annotations and the link events. The verdict follows the summary.
 import {
   bidirectionalLinkTexts,
   bidirectionalRows,
@@ -20,6 +20,8 @@ import type { FieldsSection, PageContent, PageSection, TableColumn, TableSection
 import { equipmentText, reportFields, type ReportFields } from './reportFields'
 import { reportCursorRows, reportEventType, reportSectionRows } from './reportTables'
 import { traceChart, type PlottedTrace } from './traceChartContent'
+import type { JudgingSettings } from '../rules/verdict'
+import { verdictBlock, type NamedJudgedLink } from './verdictBlock'
 
 export const TRACE_PAGE_TITLE = 'OTDR Trace Report'
 
@@ -39,6 +41,10 @@ export interface TracePageInput {
   error: string | null
   markers: readonly Marker[]
   cursors: readonly Cursor[]
+  /** The cords and limits the batch was judged by. */
+  judging: JudgingSettings
+  /** The native judge's verdict: the trace's row's, a pair's analysis's; null when none has arrived. */
+  judged: NamedJudgedLink | null
   /** For a pair: the trace shot from the other end and the analysis of the two. */
   pair: { b: TraceData; analysis: BidirectionalResult | null } | null
 }
@@ -87,6 +93,21 @@ function fieldSections(settings: ViewSettings, fields: ReportFields): FieldsSect
       ],
     },
   ]
+}
+
+function verdictSection(input: TracePageInput): FieldsSection[] {
+  if (input.judged == null) return []
+  const block = verdictBlock(input.settings, input.judging, input.judged)
+  const rows: [label: string, value: string][][] = [
+    [['Result', block.result]],
+    [['Cords', block.cords]],
+    [['Limits', block.eventLimits]],
+    ...(block.linkLimits == null ? [] : [[['Link limits', block.linkLimits] as [string, string]]]),
+    [['Link', block.link]],
+    ...block.reasons.map((reason) => [['Reason', reason] as [string, string]]),
+    ...block.warnings.map((warning) => [['Warning', warning] as [string, string]]),
+  ]
+  return [{ kind: 'fields', heading: 'Verdict', rows }]
 }
 
 function plotted(path: string, shown: TraceSamples, main: boolean): PlottedTrace {
@@ -147,7 +168,7 @@ function bothDirectionsSections(
         row.reflectanceAToB,
         row.reflectanceBToA,
         row.seenFrom,
-        { pass: row.pass },
+        { verdict: analysis.events[row.key]?.verdict ?? null },
       ]),
     },
   ]
@@ -245,6 +266,7 @@ export function tracePage(input: TracePageInput): PageContent {
     header,
     sections: [
       ...fieldSections(settings, fields),
+      ...verdictSection(input),
       ...(traces.length === 0 ? [] : [traceChart(settings, traces, linkEvents(settings, trace.record), input.markers, input.cursors)]),
       ...(input.pair == null ? [] : bothDirectionsSections(settings, trace.path, input.pair.b.path, input.pair.analysis)),
       ...cursorSections(input, shown),
