@@ -3,10 +3,10 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { ViewSettings } from '../rules/settings'
 import type { TableEntry } from '../rules/traceTable'
 import { batchEventsCsv, fileEvents, summaryCsv, type RecordOf } from './batchCsv'
-import { batchEntries, batchRecordOf, failing, pairA, pairB, passing, tableFigures, unreadable } from './batchFixtures'
+import { batchEntries, batchRecordOf, failing, pairA, pairB, passing, tableSummaryLines, unreadable } from './batchFixtures'
 
 function summaryOf(settings: ViewSettings, entries: readonly TableEntry[]): string {
-  return summaryCsv(settings, tableFigures(settings, entries))
+  return summaryCsv(settings, tableSummaryLines(settings, entries))
 }
 
 function eventsOf(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): string {
@@ -14,16 +14,27 @@ function eventsOf(settings: ViewSettings, entries: readonly TableEntry[], record
 }
 
 describe('summaryCsv', () => {
-  it("writes one line per entry: the table's figures, the verdict and the error", () => {
+  it("writes one line per entry: the table's figures, the judge's verdict, the error, the reasons and the link", () => {
     expect(summaryOf(viewSettings(), batchEntries)).toBe(
       'File,Fiber ID,Cable ID,Wavelength (nm),Pulse width (ns),Length (m),Loss (dB),Attenuation (dB/km),ORL (dB),Events,' +
-        'Worst non-reflective loss (dB),Worst reflective loss (dB),Worst reflectance (dB),Result,Error\n' +
-        '"east, 01.sor",F-07,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.200,0.500,-48.25,pass,\n' +
-        'F08.sor,F-08,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.412,0.500,-48.25,fail,\n' +
-        'broken.sor,,,,,,,,,,,,,,Unable to read file\n' +
-        // The pair: its figures from the analysis of both directions, as the table shows them.
-        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12345.089,4.600,0.373,32.15,3,0.412,0.400,-48.25,fail,\n',
+        'Worst non-reflective loss (dB),Worst reflective loss (dB),Worst reflectance (dB),Result,Error,' +
+        'Reasons,Link start (m),Link end (m),Link length (m),Link loss (dB),Link attenuation (dB/km)\n' +
+        '"east, 01.sor",F-07,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.200,0.500,-48.25,pass,,,0.000,10000.000,10000.000,2.500,0.250\n' +
+        'F08.sor,F-08,CABLE-1,1550,100,12345.678,4.500,0.365,32.15,2,0.412,0.500,-48.25,FAIL,,' +
+        '"Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB",0.000,10000.000,10000.000,2.500,0.250\n' +
+        'broken.sor,,,,,,,,,,,,,,Unable to read file,,,,,,\n' +
+        // The pair: its figures and its verdict from the analysis of both directions.
+        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12345.089,4.600,0.373,32.15,3,0.412,0.400,-48.25,FAIL,,,0.000,12345.678,12345.678,4.600,0.250\n',
     )
+  })
+
+  it('joins several reasons with semicolons', () => {
+    const reasons = [
+      { ...failing.reasons[0] },
+      { event: null, distance_m: null, what: 'link loss', value: 5.1, limit: 5, text: 'Link loss 5.100 dB > 5.00 dB' },
+    ]
+    const line = summaryOf(viewSettings(), [{ kind: 'trace', row: { ...failing, reasons } }]).split('\n')[1]
+    expect(line).toContain('"Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB; Link loss 5.100 dB > 5.00 dB"')
   })
 
   it.each([
@@ -44,7 +55,7 @@ describe('summaryCsv', () => {
     },
   ] satisfies { name: string; entry: TableEntry; cells: string[] }[])('$name', ({ entry, cells }) => {
     const line = summaryOf(viewSettings(), [entry]).split('\n')[1].split(',')
-    expect([line.at(-2), line.at(-1)]).toEqual(cells)
+    expect(line.slice(13, 15)).toEqual(cells)
     expect(line[9]).toBe('')
   })
 

@@ -276,7 +276,7 @@ describe('runBatchExport', () => {
     openedWorkspace([{ kind: 'trace', row: unreadable }])
     const native = installNative()
     expect((await run(['csv'], [{ kind: 'trace', row: unreadable }])).outcome.kind).toBe('saved')
-    expect(native.text('/out/Cable 7-summary.csv').split('\n')[1]).toBe('broken.sor,,,,,,,,,,,,,,Unable to read file')
+    expect(native.text('/out/Cable 7-summary.csv').split('\n')[1]).toBe('broken.sor,,,,,,,,,,,,,,Unable to read file,,,,,,')
     expect(native.text('/out/Cable 7-events.csv').split('\n')).toHaveLength(2)
   })
 })

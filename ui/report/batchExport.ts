@@ -14,7 +14,7 @@ import {
   type ExportStream,
 } from '../bridge'
 import { entryRows, type TableEntry } from '../rules/traceTable'
-import { batchEventsCsv, fileEvents, summaryCsv, type FileEvent } from './batchCsv'
+import { batchEventsCsv, fileEvents, summaryCsv, summaryLines, type FileEvent, type SummaryLine } from './batchCsv'
 import { batchPages, renderBatchPdf, type BatchPages, type PageSource } from './batchPdf'
 import { batchWorkbook } from './batchWorkbook'
 import { exportFilters } from './exportNames'
@@ -175,14 +175,18 @@ function utf8(text: string): Uint8Array<ArrayBuffer> {
 /** What every file of one batch is made from, taken once when the batch starts. */
 interface BatchContent {
   pages: BatchPages
+  /** The summary's lines: each entry's figures and verdict. */
+  lines: readonly SummaryLine[]
   /** The link events of every trace read, worked out when first asked for. */
   events(): readonly FileEvent[]
 }
 
 function batchContent(source: BatchSource, entries: readonly TableEntry[]): BatchContent {
   let events: FileEvent[] | null = null
+  const pages = batchPages(source, entries)
   return {
-    pages: batchPages(source, entries),
+    pages,
+    lines: summaryLines(pages.figures, pages.judged),
     events: () => (events ??= fileEvents(source.settings, entries, (path) => source.traceOf(path).record)),
   }
 }
@@ -194,14 +198,14 @@ async function fileBytes(
   progress: (progress: BatchProgress) => void,
   signal: AbortSignal,
 ): Promise<ExportBytes> {
-  const { settings, figures } = content.pages
+  const { settings, judging } = content.pages
   switch (file) {
     case 'summaryCsv':
-      return utf8(summaryCsv(settings, figures))
+      return utf8(summaryCsv(settings, content.lines))
     case 'eventsCsv':
       return utf8(batchEventsCsv(settings, content.events()))
     case 'xlsx':
-      return batchWorkbook(settings, figures, content.events())
+      return batchWorkbook(settings, judging, content.lines, content.events())
     case 'pdf':
       return renderBatchPdf(content.pages, (done, total) => progress({ stage: 'drawing', done, total }), signal)
   }

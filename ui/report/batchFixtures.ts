@@ -7,6 +7,8 @@ import type { Thresholds } from '../rules/settings'
 import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { failedRow, tableRow as baseRow } from '../rules/traceTableFixtures'
 import { entryFigures, type EntryFigures } from '../rules/traceTableView'
+import { summaryLines, type SummaryLine } from './batchCsv'
+import { entryJudgedLink } from './verdictBlock'
 import type { SORFile } from '../rules/types'
 import { DEFAULT_ACCEPTANCE_LIMITS, type JudgingSettings, type VerdictReason } from '../rules/verdict'
 
@@ -53,7 +55,19 @@ export const failing = tableRow('F08.sor', {
   reasons: [spliceReason],
   pass: false,
 })
-export const unreadable = failedRow('/traces/broken.sor', 'Unable to read file')
+/** A trace that could not be read: no figures, no link and no verdict. */
+export const unreadable: TraceTableRow = {
+  ...failedRow('/traces/broken.sor', 'Unable to read file'),
+  link_start_m: null,
+  link_end_m: null,
+  link_length_m: null,
+  link_loss_db: null,
+  link_attenuation_db_per_km: null,
+  link_start_event: null,
+  link_end_event: null,
+  fibre_end_event: null,
+  verdict: null,
+}
 export const pairA = tableRow('F09-a.sor', { fibre_id: 'F-09', fibre_length_m: 12_000, optical_return_loss_db: null })
 export const pairB = tableRow('F09-b.sor', { fibre_id: 'F-09', fibre_length_m: 12_010, end_to_end_loss_db: 4.7, location_a: 'Street', location_b: 'Hub' })
 
@@ -92,4 +106,9 @@ export const batchRecordOf = (path: string): SORFile | null => batchRecords.get(
 /** Each entry's figures, worked out as the traces table does. */
 export function tableFigures(thresholds: Thresholds, entries: readonly TableEntry[]): EntryFigures[] {
   return entries.map((entry) => entryFigures(thresholds, entry))
+}
+
+/** Each entry's summary line: its figures as the traces table works them out, and its verdict. */
+export function tableSummaryLines(thresholds: Thresholds, entries: readonly TableEntry[]): SummaryLine[] {
+  return summaryLines(tableFigures(thresholds, entries), entries.map(entryJudgedLink))
 }

@@ -3,13 +3,14 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest'
 import { viewSettings } from '../rules/recordFixtures'
 import type { ViewSettings } from '../rules/settings'
 import { fileEvents } from './batchCsv'
-import { batchEntries, batchRecordOf, tableFigures } from './batchFixtures'
-import { batchWorkbook, EVENTS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
+import { batchEntries, batchJudging, batchRecordOf, tableSummaryLines } from './batchFixtures'
+import { batchWorkbook, EVENTS_SHEET, LIMITS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
 import type { BatchWorkbookRequest } from './batchWorkbookMessages'
 
 // The batch's workbook, its figures and events worked out as the batch does.
 function workbookOf(settings: ViewSettings): Promise<Uint8Array<ArrayBuffer>> {
-  return batchWorkbook(settings, tableFigures(settings, batchEntries), fileEvents(settings, batchEntries, batchRecordOf))
+  const judging = { ...batchJudging, limitsName: 'Acme 2024', limits: { ...batchJudging.limits, maxLinkLossDb: 12 } }
+  return batchWorkbook(settings, judging, tableSummaryLines(settings, batchEntries), fileEvents(settings, batchEntries, batchRecordOf))
 }
 
 // The workbook as a spreadsheet program reads it.
@@ -34,8 +35,8 @@ describe('batchWorkbook', () => {
     events = workbook.getWorksheet(EVENTS_SHEET)!
   })
 
-  it('holds the summary, then the events', () => {
-    expect(workbook.worksheets.map((sheet) => sheet.name)).toEqual([SUMMARY_SHEET, EVENTS_SHEET])
+  it('holds the summary, then the events, then the limits', () => {
+    expect(workbook.worksheets.map((sheet) => sheet.name)).toEqual([SUMMARY_SHEET, EVENTS_SHEET, LIMITS_SHEET])
     expect(summary.rowCount).toBe(1 + batchEntries.length)
     expect(events.rowCount).toBe(1 + 8)
   })
@@ -45,12 +46,15 @@ describe('batchWorkbook', () => {
     expect(values(summary, 1).slice(1)).toEqual([
       'File', 'Fiber ID', 'Cable ID', 'Wavelength (nm)', 'Pulse width (ns)', 'Length (km)', 'Loss (dB)', 'Attenuation (dB/km)',
       'ORL (dB)', 'Events', 'Worst non-reflective loss (dB)', 'Worst reflective loss (dB)', 'Worst reflectance (dB)', 'Result', 'Error',
+      'Reasons', 'Link start (km)', 'Link end (km)', 'Link length (km)', 'Link loss (dB)', 'Link attenuation (dB/km)',
     ])
     expect(values(summary, 2).slice(1)).toEqual([
       'east, 01.sor', 'F-07', 'CABLE-1', 1550, 100, 12.345678, 4.5, 0.3646, 32.15, 2, 0.2, 0.5, -48.25, 'pass',
+      undefined, undefined, 0, 10, 10, 2.5, 0.25,
     ])
-    expect(values(summary, 5).slice(1)).toEqual([
-      'F09-a.sor + F09-b.sor', 'F-09', 'CABLE-1', 1550, 100, 12.345089, 4.6, expect.closeTo(0.3726, 4), 32.15, 3, 0.412, 0.4, -48.25, 'fail',
+    expect(values(summary, 3).slice(14, 17)).toEqual(['FAIL', undefined, 'Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB'])
+    expect(values(summary, 5).slice(1, 15)).toEqual([
+      'F09-a.sor + F09-b.sor', 'F-09', 'CABLE-1', 1550, 100, 12.345089, 4.6, expect.closeTo(0.3726, 4), 32.15, 3, 0.412, 0.4, -48.25, 'FAIL',
     ])
     expect(summary.getCell('F2').numFmt).toBe('0.000')
     expect(summary.getCell('I2').numFmt).toBe('0.00')
@@ -61,6 +65,22 @@ describe('batchWorkbook', () => {
     expect(broken[1]).toBe('broken.sor')
     expect(broken.slice(2, 15).every((value) => value == null)).toBe(true)
     expect(broken[15]).toBe('Unable to read file')
+    expect(broken.slice(16).every((value) => value == null)).toBe(true)
+  })
+
+  it('states the cords in the display unit and the limits, with the set they were saved as', () => {
+    const limits = workbook.getWorksheet(LIMITS_SHEET)!
+    expect(Array.from({ length: limits.rowCount }, (_, index) => values(limits, index + 1).slice(1))).toEqual([
+      ['Setting', 'Value'],
+      ['Limit set', 'Acme 2024'],
+      ['Launch cord (km)', 1],
+      ['Receive cord (km)', 1],
+      ['Splice loss limit (dB)', 0.3],
+      ['Connector loss limit (dB)', 0.75],
+      ['Reflectance limit (dB)', -35],
+      ['Link loss limit (dB)', 12],
+      ['Attenuation limit (dB/km)', 'off'],
+    ])
   })
 
   it.each([
@@ -119,7 +139,7 @@ describe('the workbook worker', () => {
     vi.stubGlobal('Worker', FakeWorker)
     const bytes = await workbookOf(viewSettings())
     expect([...bytes]).toEqual([1, 2, 3])
-    expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8]])
+    expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8], [LIMITS_SHEET, 8]])
     expect(workers.terminated).toBe(1)
   })
 

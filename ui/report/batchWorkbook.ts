@@ -1,18 +1,21 @@
 // The batch as an Excel workbook, the form customers take figures in: a summary sheet, one row
-// per entry with its verdict coloured, and an events sheet, one row per link event of every
-// trace. The columns are the CSVs' own; figures are stored as numbers with the CSVs' decimals as
+// per entry with its verdict coloured, an events sheet, one row per link event of every trace,
+// and a sheet of the cords and limits every verdict was judged by. The columns are the CSVs' own; figures are stored as numbers with the CSVs' decimals as
 // their format, so a spreadsheet can sum and sort them. The file is written in a worker, or on
 // the page when no worker can run.
 import type { ViewSettings } from '../rules/settings'
-import type { EntryFigures } from '../rules/traceTableView'
-import { eventColumns, RESULT_TITLE, summaryColumns, type FileEvent } from './batchCsv'
+import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
+import type { JudgingSettings } from '../rules/verdict'
+import { eventColumns, RESULT_TITLE, summaryColumns, type FileEvent, type SummaryLine } from './batchCsv'
 import type { CsvColumn } from './csv'
 import type { BatchWorkbookReply, BatchWorkbookRequest } from './batchWorkbookMessages'
-import { workbookBytes, type SheetContent } from './workbookWriter'
+import { CUSTOM_LIMITS } from './verdictBlock'
+import { workbookBytes, type SheetCell, type SheetContent } from './workbookWriter'
 import { workerCall } from './workerCall'
 
 export const SUMMARY_SHEET = 'Summary'
 export const EVENTS_SHEET = 'Events'
+export const LIMITS_SHEET = 'Limits'
 
 /** The verdict cell's fill and text colours, as spreadsheets mark good and bad by default. */
 export const VERDICT_COLOURS = {
@@ -33,19 +36,45 @@ function sheet<Row>(name: string, columns: readonly CsvColumn<Row>[], rows: read
   }
 }
 
-/** The workbook's two sheets as plain data: a line per entry's figures, a line per event. */
+// The cords in the display unit and the limits, a link limit that is off written as "off".
+function limitsSheet(settings: Pick<ViewSettings, 'distanceUnit'>, judging: JudgingSettings): SheetContent {
+  const unit = settings.distanceUnit
+  const { limits } = judging
+  const linkLimit = (value: number | null): SheetCell => value ?? 'off'
+  const rows: [string, SheetCell][] = [
+    ['Limit set', judging.limitsName ?? CUSTOM_LIMITS],
+    [`Launch cord (${unit})`, convertDistance(judging.launchCordM, unit) ?? null],
+    [`Receive cord (${unit})`, convertDistance(judging.receiveCordM, unit) ?? null],
+    ['Splice loss limit (dB)', limits.maxNonReflectiveLossDb],
+    ['Connector loss limit (dB)', limits.maxReflectiveLossDb],
+    ['Reflectance limit (dB)', limits.maxReflectanceDb],
+    ['Link loss limit (dB)', linkLimit(limits.maxLinkLossDb)],
+    [
+      `Attenuation limit (${attenuationUnitLabel(unit)})`,
+      linkLimit(limits.maxAttenuationDbPerKm == null ? null : convertAttenuation(limits.maxAttenuationDbPerKm, unit)),
+    ],
+  ]
+  return { name: LIMITS_SHEET, columns: [{ title: 'Setting' }, { title: 'Value' }], rows, colours: [] }
+}
+
+/**
+ * The workbook's three sheets as plain data: a line per entry with its verdict, a line per event,
+ * and the cords and limits.
+ */
 export function batchSheets(
   settings: Pick<ViewSettings, 'distanceUnit'>,
-  figures: readonly EntryFigures[],
+  judging: JudgingSettings,
+  lines: readonly SummaryLine[],
   events: readonly FileEvent[],
 ): SheetContent[] {
   const columns = summaryColumns(settings)
-  const summary = sheet(SUMMARY_SHEET, columns, figures)
+  const summary = sheet(SUMMARY_SHEET, columns, lines)
   const resultColumn = columns.findIndex((column) => column.title === RESULT_TITLE)
-  summary.colours = figures.flatMap((entry, row) =>
-    entry.pass == null ? [] : [{ row, column: resultColumn, colours: VERDICT_COLOURS[entry.pass ? 'pass' : 'fail'] }],
-  )
-  return [summary, sheet(EVENTS_SHEET, eventColumns(settings), events)]
+  summary.colours = lines.flatMap((line, row) => {
+    const verdict = line.judged?.verdict
+    return verdict == null ? [] : [{ row, column: resultColumn, colours: VERDICT_COLOURS[verdict] }]
+  })
+  return [summary, sheet(EVENTS_SHEET, eventColumns(settings), events), limitsSheet(settings, judging)]
 }
 
 async function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<ArrayBuffer>> {
@@ -58,10 +87,11 @@ async function writeInWorker(request: BatchWorkbookRequest): Promise<Uint8Array<
 /** The workbook's bytes (an .xlsx file). */
 export async function batchWorkbook(
   settings: Pick<ViewSettings, 'distanceUnit'>,
-  figures: readonly EntryFigures[],
+  judging: JudgingSettings,
+  lines: readonly SummaryLine[],
   events: readonly FileEvent[],
 ): Promise<Uint8Array<ArrayBuffer>> {
-  const sheets = batchSheets(settings, figures, events)
+  const sheets = batchSheets(settings, judging, lines, events)
   try {
     return await writeInWorker({ sheets })
   } catch (error) {
