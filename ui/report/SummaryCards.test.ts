@@ -3,8 +3,10 @@ import { Settings } from 'luxon'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { NOT_MEASURED } from '../rules/events'
 import SummaryCards from './SummaryCards.vue'
-import { endToEndLossText, returnLossText } from './summaryCards'
-import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
+import { endToEndLossText, fibreEndText, returnLossText } from './summaryCards'
+import { reportFields } from './reportFields'
+import { defaultViewSettings } from '../rules/settings'
+import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, supplierParameters } from '../rules/recordFixtures'
 import { workspace } from './fixtures'
 import { useViewSettingsStore } from '../store/viewSettings'
 
@@ -98,5 +100,29 @@ describe('end-to-end figures', () => {
     const last = lastKeyEvent({ end_to_end_loss: NOT_MEASURED, end_to_end_marker_position_2: 100000, optical_return_loss: NOT_MEASURED })
     expect(endToEndLossText(useViewSettingsStore().values, record, last)).toBe('— dB (0.00 m – 2,042.18 m)')
     expect(returnLossText(last)).toBe('— dB')
+  })
+})
+
+// 100000 and 250000 units of 100 ps at group index 1.468 are 2042.18 m and 5105.46 m.
+describe('the fibre end on the card and the report', () => {
+  const coded = (number: number, time: number, code: string) =>
+    keyEvent({ event_number: number, event_propogation_time: time, event_code: code })
+  const recordOf = (events: ReturnType<typeof keyEvent>[], lastCode: string) =>
+    sorRecord({
+      key_events: {
+        number_of_key_events: events.length + 1,
+        key_events: events,
+        last_key_event: lastKeyEvent({ event_number: events.length + 1, event_propogation_time: 250000, event_code: lastCode }),
+      },
+    })
+
+  it.each([
+    { name: 'the end event, not a ghost listed past it', record: recordOf([coded(1, 0, '1F9999'), coded(2, 100000, '0E9999')], '1F9999'), end: '2,042.18 m' },
+    { name: 'the last key event where none is coded as the end', record: recordOf([coded(1, 100000, '0F9999')], '0F9999'), end: '5,105.46 m' },
+    { name: 'past an end code at the start, which is the launch', record: recordOf([coded(1, 0, '1E9999')], '0E9999'), end: '5,105.46 m' },
+  ])('is $name', ({ record: traced, end }) => {
+    const settings = defaultViewSettings()
+    expect(fibreEndText(settings, traced)).toBe(end)
+    expect(reportFields(traced)?.fibreEnd).toBeCloseTo(Number(end.replace(/[, m]/g, '')), 2)
   })
 })

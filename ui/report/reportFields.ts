@@ -1,6 +1,6 @@
 // The report's values, taken from the current file's decoded record in its raw units.
 import type { DateTime } from 'luxon'
-import { eventDistanceMetres, keyEventValue } from '../rules/events'
+import { eventDistanceMetres, fibreEndEvent, keyEventValue } from '../rules/events'
 import { acquisitionTimeText, formatFixed, hasText, MISSING } from '../rules/text'
 import type { FixedParametersBlock, SORFile } from '../rules/types'
 
@@ -57,6 +57,7 @@ export function reportFields(record: SORFile | null | undefined): ReportFields |
   const fixed = record.fixed_parameters
   const keyEvents = record.key_events
   const last = keyEvents?.last_key_event
+  const end = fibreEndEvent(record)
   return {
     cable: textOrMissing(general?.cable_id),
     fibre: textOrMissing(general?.fiber_id),
@@ -77,7 +78,8 @@ export function reportFields(record: SORFile | null | undefined): ReportFields |
     moduleSerial: supplier?.optical_module_sn ?? '',
     linkLoss: formatFixed(keyEventValue(last?.end_to_end_loss), 3),
     linkReturnLoss: formatFixed(keyEventValue(last?.optical_return_loss), 2),
-    fibreEnd: last == null ? null : eventDistanceMetres(record, last.event_propogation_time),
+    // The fibre end event's distance, not a ghost listed past it.
+    fibreEnd: end == null ? null : eventDistanceMetres(record, end.event_propogation_time),
     eventCount: keyEvents == null ? 0 : keyEvents.key_events.length + (last == null ? 0 : 1),
   }
 }

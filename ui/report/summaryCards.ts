@@ -1,7 +1,7 @@
 // The texts of the trace summary cards shown on screen for the current file. Unlike the report,
 // the cards show an empty field as nothing and a zero time stamp as the epoch's start.
 import { DateTime } from 'luxon'
-import { eventDistanceMetres, keyEventValue } from '../rules/events'
+import { eventDistanceMetres, fibreEndEvent, keyEventValue } from '../rules/events'
 import type { DistanceSettings } from '../rules/settings'
 import { formatDistance, MISSING } from '../rules/text'
 import type { FixedParametersBlock, LastKeyEvent, SORFile } from '../rules/types'
@@ -22,8 +22,10 @@ export function returnLossText(last: LastKeyEvent): string {
   return `${shortestDb(last.optical_return_loss)} dB`
 }
 
-export function fibreEndText(settings: DistanceSettings, record: SORFile, last: LastKeyEvent): string {
-  return formatDistance(settings, eventDistanceMetres(record, last.event_propogation_time))
+// The fibre end event's distance: an event listed past it, such as a ghost reflection, is not the end.
+export function fibreEndText(settings: DistanceSettings, record: SORFile): string {
+  const end = fibreEndEvent(record)
+  return formatDistance(settings, end == null ? null : eventDistanceMetres(record, end.event_propogation_time))
 }
 
 export interface CardLine {
