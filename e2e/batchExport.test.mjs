@@ -12,7 +12,8 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import ExcelJS from 'exceljs'
 import { By } from 'selenium-webdriver'
-import { answerNextSaveDialog, copyCorpusFile, startApp, tempDir } from './harness.mjs'
+import { dismissNotice, pdfPageText, runBatch, setFormats } from './batchSteps.mjs'
+import { copyCorpusFile, startApp, tempDir } from './harness.mjs'
 import { decodableCorpusNames, openThroughDialog, press, revisionOneCorpusNames, showTable } from './tableSteps.mjs'
 
 const waitMs = 60_000
@@ -22,10 +23,6 @@ const openedCount = decodableCorpusNames.length
 
 function pdfPages(path) {
   return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1])
-}
-
-function pdfPageText(path, page) {
-  return execFileSync('pdftotext', ['-f', String(page), '-l', String(page), '-layout', path, '-'], { encoding: 'utf8' }).normalize('NFKC')
 }
 
 // A CSV's lines split into fields; quoted fields may hold commas and doubled quotes.
@@ -50,29 +47,6 @@ async function tableLines(driver) {
        result: line.querySelector('td.cell-result').textContent.trim(),
      }))`,
   )
-}
-
-async function setFormats(driver, formats) {
-  for (const format of ['pdf', 'csv', 'xlsx']) {
-    const box = await driver.findElement(By.css(`.batch-format-${format}`))
-    if ((await box.isSelected()) !== formats.includes(format)) await press(driver, box)
-  }
-}
-
-// Answers the one save dialog, starts the batch and waits for its notice; returns the notice.
-async function runBatch(driver, button, destination) {
-  await answerNextSaveDialog(driver, destination)
-  await press(driver, await driver.findElement(By.css(button)))
-  await driver.wait(() => driver.executeScript('return !!document.querySelector(".batch-notice")'), waitMs, 'the batch notice')
-  return driver.executeScript(
-    `const notice = document.querySelector('.batch-notice')
-     return { kind: notice.classList.contains('saved-notice') ? 'saved' : notice.classList.contains('batch-cancelled') ? 'cancelled' : 'failed',
-              text: notice.textContent, paths: [...notice.querySelectorAll('.saved-path')].map((path) => path.textContent) }`,
-  )
-}
-
-async function dismissNotice(driver) {
-  await press(driver, await driver.findElement(By.xpath('//div[contains(@class,"batch-notice")]//button[normalize-space()="Dismiss"]')))
 }
 
 describe('batch export from the traces table', () => {
@@ -127,7 +101,7 @@ describe('batch export from the traces table', () => {
     const result = summary[0].indexOf('Result')
     assert.deepEqual(
       summary.slice(1).map((row) => [row[0], row[result] || '—']),
-      lines.map((line) => [line.file, line.result.toLowerCase()]),
+      lines.map((line) => [line.file, line.result]),
     )
 
     const events = csvRows(files.events)
@@ -137,14 +111,14 @@ describe('batch export from the traces table', () => {
 
     const workbook = new ExcelJS.Workbook()
     await workbook.xlsx.readFile(files.xlsx)
-    assert.deepEqual(workbook.worksheets.map((sheet) => sheet.name), ['Summary', 'Events'])
+    assert.deepEqual(workbook.worksheets.map((sheet) => sheet.name), ['Summary', 'Events', 'Limits'])
     const sheet = workbook.getWorksheet('Summary')
     assert.equal(sheet.rowCount, 1 + lines.length)
     for (const [index, line] of lines.entries()) {
       const row = sheet.getRow(index + 2)
       assert.equal(row.getCell(1).value, line.file)
       const verdict = row.getCell(result + 1)
-      assert.equal(verdict.value ?? '—', line.result.toLowerCase())
+      assert.equal(verdict.value ?? '—', line.result)
       if (verdict.value != null) {
         assert.equal(verdict.fill.fgColor.argb, verdict.value === 'pass' ? 'FFC6EFCE' : 'FFFFC7CE', `${line.file}'s verdict colour`)
       }
