@@ -5,14 +5,13 @@
 // cancelled while its pages are drawn, which leaves the files of the first exactly as they were
 // and nothing else behind.
 import assert from 'node:assert/strict'
-import { execFileSync } from 'node:child_process'
 import { createHash } from 'node:crypto'
 import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import ExcelJS from 'exceljs'
 import { By } from 'selenium-webdriver'
-import { dismissNotice, pdfPageText, runBatch, setFormats } from './batchSteps.mjs'
+import { dismissNotice, pdfPages, pdfPageText, runBatch, setFormats } from './batchSteps.mjs'
 import { copyCorpusFile, startApp, tempDir } from './harness.mjs'
 import { decodableCorpusNames, openThroughDialog, press, revisionOneCorpusNames, showTable } from './tableSteps.mjs'
 
@@ -20,10 +19,6 @@ const waitMs = 60_000
 // The whole corpus; its two revision-1 files fail to open and have no line in the table.
 const corpusNames = [...decodableCorpusNames, ...revisionOneCorpusNames]
 const openedCount = decodableCorpusNames.length
-
-function pdfPages(path) {
-  return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1])
-}
 
 // A CSV's lines split into fields; quoted fields may hold commas and doubled quotes.
 function csvRows(path) {

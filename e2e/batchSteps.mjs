@@ -1,9 +1,14 @@
-// Steps the batch export's end-to-end tests share: reading a PDF page's text, choosing the
-// formats, running a batch through its one save dialog, and dismissing its notice.
+// Steps the batch export's end-to-end tests share: reading a PDF's page count and a page's
+// text, choosing the formats, running a batch through its one save dialog, and dismissing its
+// notice.
 import { execFileSync } from 'node:child_process'
 import { By } from 'selenium-webdriver'
 import { answerNextSaveDialog } from './harness.mjs'
 import { press } from './tableSteps.mjs'
+
+export function pdfPages(path) {
+  return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1])
+}
 
 /** One page's text as pdftotext lays it out, ligatures spelled out. */
 export function pdfPageText(path, page) {

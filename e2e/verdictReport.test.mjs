@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By } from 'selenium-webdriver'
-import { pdfPageText, runBatch, setFormats } from './batchSteps.mjs'
+import { pdfPages, pdfPageText, runBatch, setFormats } from './batchSteps.mjs'
 import { copyCorpusFile, invoke, printToPdf, startApp, tempDir } from './harness.mjs'
 import { openThroughDialog, showTable } from './tableSteps.mjs'
 
@@ -17,10 +17,6 @@ const spliceLimitDb = 0.02
 // A text with its line breaks and runs of blanks as single spaces, so that a wrapped line reads whole.
 function flat(text) {
   return text.normalize('NFKC').replace(/\s+/g, ' ')
-}
-
-function pdfPages(path) {
-  return Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path], { encoding: 'utf8' }))[1])
 }
 
 describe('the verdict on the report and the batch pages', () => {
