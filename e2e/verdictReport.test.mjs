@@ -83,19 +83,25 @@ describe('the verdict on the report and the batch pages', () => {
 
   test("the batch cover states the cords and limits, and the trace's page says what the report says", async () => {
     await showTable(driver)
-    await driver.wait(async () => (await driver.findElements(By.css('tr.table-entry'))).length === 2, waitMs, 'a pair line and a trace line')
+    // Each trace has its line, or the pair's line stands for two.
+    const lineCount = () => driver.executeScript(
+      `const lines = [...document.querySelectorAll('tr.table-entry td.cell-file')].map((cell) => cell.textContent)
+       return lines.reduce((sum, file) => sum + file.split(' + ').length, 0) === 3 ? lines.length : 0`,
+    )
+    await driver.wait(lineCount, waitMs, 'the lines of the three traces')
+    const lines = await lineCount()
     await setFormats(driver, ['pdf'])
     const destination = join(out, 'batch.pdf')
     const notice = await runBatch(driver, '.batch-export-all', destination, waitMs)
     assert.equal(notice.kind, 'saved', notice.text)
-    assert.equal(pdfPages(destination), 3)
+    assert.equal(pdfPages(destination), 1 + lines)
 
     const cover = flat(pdfPageText(destination, 1))
     assert.ok(cover.includes(`custom: Splice loss <= ${spliceLimitDb.toFixed(2)} dB`), cover)
     assert.ok(cover.includes('Launch cord 1,000 m · Receive cord 1,000 m'), cover)
     assert.match(cover, /\d+ passed, [1-9]\d* failed/)
 
-    const pages = [2, 3].map((page) => flat(pdfPageText(destination, page)))
+    const pages = Array.from({ length: lines }, (_, index) => flat(pdfPageText(destination, index + 2)))
     const page = pages.find((text) => text.includes('ELMMIL0002_1550.sor'))
     assert.ok(page, 'a page of the single trace')
     for (const shown of ['Result FAIL — limits: custom', 'Launch cord 1,000 m · Receive cord 1,000 m', ...judged.reasons.map((reason) => reason.text)]) {
