@@ -98,14 +98,16 @@ function fieldSections(settings: ViewSettings, fields: ReportFields): FieldsSect
 function verdictSection(input: TracePageInput): FieldsSection[] {
   if (input.judged == null) return []
   const block = verdictBlock(input.settings, input.judging, input.judged)
-  const rows: [label: string, value: string][][] = [
-    [['Result', block.result]],
-    [['Cords', block.cords]],
-    [['Limits', block.eventLimits]],
-    ...(block.linkLimits == null ? [] : [[['Link limits', block.linkLimits] as [string, string]]]),
-    [['Link', block.link]],
-    ...block.reasons.map((reason) => [['Reason', reason] as [string, string]]),
-    ...block.warnings.map((warning) => [['Warning', warning] as [string, string]]),
+  // Each on a row of its own, across the page's width.
+  const row = (label: string, value: string): [label: string, value: string][] => [[label, value]]
+  const rows = [
+    row('Result', block.result),
+    row('Cords', block.cords),
+    row('Limits', block.eventLimits),
+    ...(block.linkLimits == null ? [] : [row('Link limits', block.linkLimits)]),
+    row('Link', block.link),
+    ...block.reasons.map((reason) => row('Reason', reason)),
+    ...block.warnings.map((warning) => row('Warning', warning)),
   ]
   return [{ kind: 'fields', heading: 'Verdict', rows }]
 }
@@ -168,6 +170,7 @@ function bothDirectionsSections(
         row.reflectanceAToB,
         row.reflectanceBToA,
         row.seenFrom,
+        // A row's key is its aligned event's place in the analysis.
         { verdict: analysis.events[row.key]?.verdict ?? null },
       ]),
     },
