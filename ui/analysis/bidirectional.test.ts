@@ -44,7 +44,7 @@ describe('BidirectionalView', () => {
       ['Fibre length', 'A→B 12,345.68 m', 'B→A 12,344.50 m', 'Difference 1.18 m'],
       ['End-to-end loss', 'A→B 4.500 dB', 'B→A 4.700 dB', 'Average 4.600 dB'],
       ['Optical return loss', 'A→B 32.15 dB', 'B→A —'],
-      ['Link', '✗ FAIL'],
+      ['Link between the cords', 'Length 12,345.09 m', 'Loss 4.600 dB', 'Attenuation 0.373 dB/km', '✗ FAIL'],
     ])
     expect(cellTexts(wrapper, '.bidirectional-sections')).toEqual([
       ['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'],

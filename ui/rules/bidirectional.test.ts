@@ -133,8 +133,13 @@ describe('bidirectionalLinkTexts', () => {
       lossAverage: '4.600 dB',
       returnLossAToB: '32.15 dB',
       returnLossBToA: '—',
+      linkLength: '12,345.09 m',
+      linkLoss: '4.600 dB',
+      linkAttenuation: '0.373 dB/km',
       pass: false,
       verdict: 'FAIL',
+      reasons: [],
+      warnings: [],
     })
     expect(sections).toEqual([
       { key: 0, from: '0.00 m', to: '4,000.02 m', attenuationAToB: '0.350 dB/km', attenuationBToA: '0.330 dB/km', attenuationAverage: '0.340 dB/km' },
