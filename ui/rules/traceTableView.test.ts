@@ -78,6 +78,7 @@ describe('which length and loss a trace shows', () => {
   const betweenCords = { link_start_m: 1000, link_end_m: 9000, link_length_m: 8000, link_loss_db: 1.6, link_attenuation_db_per_km: 0.2 }
   it.each([
     ['the file\'s own with no cords', {}, { length: '12,345.68', loss: '4.400', attenuation: '0.356' }],
+    ['the file\'s own from a first event past 0 m', { ...betweenCords, link_start_event: 1, link_end_event: 3 }, { length: '12,345.68', loss: '4.400' }],
     ['the link\'s past a launch cord', { ...betweenCords, link_start_event: 2 }, { length: '8,000.00', loss: '1.600', attenuation: '0.200' }],
     ['the link\'s before a receive cord', { ...betweenCords, link_start_m: 0, link_end_event: 2 }, { length: '8,000.00', loss: '1.600', attenuation: '0.200' }],
   ])('%s', (_name, link, shown) => {

@@ -47,11 +47,13 @@ function passOf(verdict: VerdictWord | null): boolean | null {
 
 /**
  * Whether the link leaves cords out of the fibre: then its length, loss and attenuation are what
- * the line shows. A link from 0 m to the fibre end is the whole fibre, and the file's own figures
- * stay as the instrument states them.
+ * the line shows. A link from the start (0 m, or the first event) to the fibre end is the whole
+ * fibre, and the file's own figures stay as the instrument states them.
  */
 function linkBetweenCords(link: JudgedLink): boolean {
-  return link.link_length_m != null && (link.link_start_m !== 0 || link.link_end_event !== link.fibre_end_event)
+  if (link.link_length_m == null) return false
+  const fromStart = link.link_start_m === 0 || link.link_start_event === 1
+  return !fromStart || link.link_end_event !== link.fibre_end_event
 }
 
 function rowFigures(row: TraceTableRow): EntryFigures {
