@@ -8,7 +8,7 @@ import {
   mirroredOnto,
 } from './bidirectional'
 import { bidirectionalReply } from './bidirectionalFixtures'
-import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
+import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
 import { DEFAULT_ACCEPTANCE_LIMITS, type JudgingSettings } from './verdict'
 
 const defaultJudging: JudgingSettings = {
@@ -76,6 +76,21 @@ describe('fibreEndMetres', () => {
     // 100000 units of 100 ps at group index 1.468 are 2042.18 m.
     const record = sorRecord({
       key_events: { number_of_key_events: 1, key_events: [], last_key_event: lastKeyEvent({ event_propogation_time: 100000 }) },
+    })
+    expect(fibreEndMetres(record)).toBeCloseTo(2042.183, 3)
+  })
+
+  it('is the fibre end event, not a ghost listed past it', () => {
+    // The end-of-fibre event at 2,042.18 m; a reflection listed 11 km further is a ghost.
+    const record = sorRecord({
+      key_events: {
+        number_of_key_events: 3,
+        key_events: [
+          keyEvent({ event_number: 1, event_propogation_time: 0, event_code: '1E9999' }),
+          keyEvent({ event_number: 2, event_propogation_time: 100000, event_code: '1E9999' }),
+        ],
+        last_key_event: lastKeyEvent({ event_number: 3, event_propogation_time: 640000, event_code: '1F9999' }),
+      },
     })
     expect(fibreEndMetres(record)).toBeCloseTo(2042.183, 3)
   })
