@@ -84,8 +84,10 @@ function checkRows(rows, recordA, recordB) {
   }
   for (const row of rows) {
     if (row[column.seenFrom] === 'B→A only') assert.deepEqual([row[column.lossAToB], row[column.average]], [missing, missing])
-    assert.match(row[column.result], /^(✓ pass|✗ FAIL)$/)
+    assert.match(row[column.result], /^(✓ pass|✗ FAIL|—)$/)
   }
+  // The fibre end is never judged.
+  assert.equal(rows.at(-1)[column.result], missing)
 }
 
 // The CSV the view exports, written out from the analysis reply: the events, the link figures and

@@ -38,8 +38,9 @@ async function fileCells(driver) {
 async function lineCells(driver, fileName) {
   return driver.executeScript(
     `const line = [...document.querySelectorAll('tr.table-entry')].find((row) => row.querySelector('td.cell-file').textContent.trim() === arguments[0])
+     const figure = (cell) => [...cell.childNodes].filter((node) => !node.classList?.contains('failing-mark')).map((node) => node.textContent).join('').trim()
      return line && Object.fromEntries([...line.querySelectorAll('td[class*="cell-"]')].map((cell) =>
-       [[...cell.classList].find((name) => name.startsWith('cell-')).slice(5), cell.textContent.trim()]))`,
+       [[...cell.classList].find((name) => name.startsWith('cell-')).slice(5), figure(cell)]))`,
     fileName,
   )
 }

@@ -12,6 +12,7 @@
 #include "src/core/limits_file.h"
 #include "src/core/record_json.h"
 #include "src/core/reveal.h"
+#include "src/core/settings_file.h"
 #include "src/core/sidecar.h"
 #include "src/core/trace_table.h"
 #include "src/core/trace_table_text.h"
@@ -127,6 +128,23 @@ Result<std::string> save_annotations(OpenedTraces&, const Arguments& args) {
   auto annotations = args.take<Annotations>("annotations", annotations_from_json);
   if (!annotations) return std::move(annotations).error();
   return nothing(core::save_annotations(*path, *annotations));
+}
+
+Result<json> read_settings_object(const json& value) {
+  if (!value.is_object()) return Error(kSettingsNotAnObject);
+  return value;
+}
+
+Result<std::string> load_settings(OpenedTraces& traces, const Arguments&) {
+  auto settings = traces.settings().load();
+  if (!settings) return std::move(settings).error();
+  return to_json_text(*settings);
+}
+
+Result<std::string> save_settings(OpenedTraces& traces, const Arguments& args) {
+  auto settings = args.take<json>("settings", read_settings_object);
+  if (!settings) return std::move(settings).error();
+  return nothing(traces.settings().save(*settings));
 }
 
 Result<std::string> save_png(OpenedTraces&, const Arguments& args) {
@@ -281,13 +299,15 @@ struct Command {
   Result<std::string> (*run)(OpenedTraces&, const Arguments&);
 };
 
-constexpr std::array<Command, 14> kCommands{{
+constexpr std::array<Command, 16> kCommands{{
     {"open_sorfile", open_sorfile},
     {"close_sorfile", close_sorfile},
     {"get_sorfile", get_sorfile},
     {"get_summary", get_summary},
     {"load_annotations", load_annotations},
     {"save_annotations", save_annotations},
+    {"load_settings", load_settings},
+    {"save_settings", save_settings},
     {"save_png", save_png},
     {"reveal_in_finder", reveal_in_finder},
     {"analyse_bidirectional", analyse_bidirectional},

@@ -1,10 +1,16 @@
-// The one door between the page and the native side: fourteen named
+// The one door between the page and the native side: sixteen named
 // commands, each taking a JSON object of named arguments.
 //
 // close_sorfile {`path`} forgets a trace open_sorfile opened (see
 // OpenedTraces::close_sorfile) and answers null, also for a path not open;
 // get_sorfile, get_summary and the data fetches then fail for it as for a
 // path never opened.
+// load_settings {} answers the user's saved settings object, or null when
+// none was saved (or the run keeps none); a file that cannot be read or is not
+// a JSON object fails the call (settings_file.h) and stays as it is.
+// save_settings {`settings`: an object} replaces the file atomically and
+// answers null; the page owns the object's members.
+//
 // The two judging commands, analyse_bidirectional and get_trace_table, take
 // the same judging arguments, each left out for its default:
 //   `max_non_reflective_loss_db` (0.30), `max_reflective_loss_db` (0.75),

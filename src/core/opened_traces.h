@@ -1,7 +1,7 @@
 // The trace files opened in this run: per path, the decoded record and its
 // plotted summary. Entries are replaced when a path is opened again and
-// removed when it is closed. The exports the page is streaming to disk live beside them, so that
-// every command reaches them and the end of the run ends them.
+// removed when it is closed. The exports the page is streaming to disk and the settings file live
+// beside them, so that every command reaches them and the end of the run ends the exports.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,11 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "sor/types.h"
 #include "src/core/export_streams.h"
+#include "src/core/settings_file.h"
 #include "src/core/summary.h"
 #include "support/result.h"
 
@@ -50,6 +52,8 @@ class OpenedTraces {
   // Logs each "Opening '<path>'" line to standard output.
   OpenedTraces() : OpenedTraces(std::cout) {}
   explicit OpenedTraces(std::ostream& log) : log_(log) {}
+  // Keeps the user's settings in the file at `settings_path` (load_settings, save_settings).
+  OpenedTraces(std::ostream& log, std::string settings_path) : log_(log), settings_(std::move(settings_path)) {}
 
   // Reads and decodes the file, stores its record, then its summary when it
   // can be plotted. Returns `path`, or kOpenFailed, kReadFailed (also for a
@@ -73,6 +77,9 @@ class OpenedTraces {
   // The exports in progress (begin_export and its kin).
   ExportStreams& exports() { return exports_; }
 
+  // The user's settings file (load_settings, save_settings).
+  const SettingsFile& settings() const { return settings_; }
+
  private:
   std::mutex log_mutex_;
   std::ostream& log_;  // guarded by log_mutex_
@@ -84,6 +91,7 @@ class OpenedTraces {
   std::map<std::string, OtdrDataSummary> summaries_;  // guarded by summaries_mutex_
 
   ExportStreams exports_;
+  const SettingsFile settings_;
 };
 
 }  // namespace traceloom::core

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <iostream>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -31,8 +32,9 @@ constexpr const char* kWindowLabel = "main";
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 
-std::string window_state_file() {
-  GCharPtr path(g_build_filename(g_get_user_data_dir(), kAppId, "window-state.json", nullptr));
+// A file of the app's own in the user's data folder.
+std::string user_data_file(const char* name) {
+  GCharPtr path(g_build_filename(g_get_user_data_dir(), kAppId, name, nullptr));
   return path.get();
 }
 
@@ -56,8 +58,9 @@ class Shell {
  public:
   Shell()
       : app_(adopt(gtk_application_new(kAppId, G_APPLICATION_HANDLES_OPEN))),
+        traces_(std::cout, user_data_file("settings.json")),
         bridge_(traces_, dialogs_),
-        window_state_(window_state_file(), kWindowLabel) {
+        window_state_(user_data_file("window-state.json"), kWindowLabel) {
     g_application_add_main_option(G_APPLICATION(app_.get()), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Let a WebDriver session control the window (end-to-end tests)", nullptr);
     g_application_add_main_option(G_APPLICATION(app_.get()), "single-instance", 0, G_OPTION_FLAG_NONE,

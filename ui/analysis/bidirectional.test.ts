@@ -44,7 +44,7 @@ describe('BidirectionalView', () => {
       ['Fibre length', 'A→B 12,345.68 m', 'B→A 12,344.50 m', 'Difference 1.18 m'],
       ['End-to-end loss', 'A→B 4.500 dB', 'B→A 4.700 dB', 'Average 4.600 dB'],
       ['Optical return loss', 'A→B 32.15 dB', 'B→A —'],
-      ['Link', '✗ FAIL'],
+      ['Link between the cords', 'Length 12,345.09 m', 'Loss 4.600 dB', 'Attenuation 0.373 dB/km', '✗ FAIL'],
     ])
     expect(cellTexts(wrapper, '.bidirectional-sections')).toEqual([
       ['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'],
@@ -86,34 +86,59 @@ describe('BidirectionalView', () => {
   })
 })
 
-describe('the limits in the settings card', () => {
-  const limitInputs = (wrapper: ReturnType<typeof mount>) =>
-    wrapper.findAll<HTMLInputElement>('.bidirectional-limits input[type=number]')
+describe('the cords and limits in the settings card', () => {
+  const inputs = (wrapper: ReturnType<typeof mount>, selector: string) =>
+    wrapper.findAll<HTMLInputElement>(`${selector} input[type=number]`)
 
-  it('shows the defaults, stores entries, leaves an empty tolerance to the analysis and resets', async () => {
+  it('shows the defaults, stores entries, leaves empty link limits and tolerance off and resets', async () => {
     const { bidirectional } = await openBothDirections(bidirectionalReply())
+    const settings = useViewSettingsStore()
     const wrapper = mount(SettingsCard)
-    expect(wrapper.findAll('.bidirectional-limits .form-label').map((label) => label.text())).toEqual([
-      'Non-reflective Loss (dB)',
-      'Reflective Loss (dB)',
-      'Reflectance (dB)',
-      'Event Tolerance (m)',
-    ])
-    const [nonReflective, reflective, reflectance, tolerance] = limitInputs(wrapper)
-    expect(limitInputs(wrapper).map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', ''])
-    await nonReflective.setValue('0.2')
-    await reflective.setValue('0.5')
+    expect(wrapper.find('.judging-scope').text()).toContain('judge every trace and every pair')
+    const [launch, receive] = inputs(wrapper, '.cord-fields')
+    const [splice, connector, reflectance, linkLoss, attenuation] = inputs(wrapper, '.limit-fields')
+    const [tolerance] = inputs(wrapper, '.bidirectional-limits')
+    expect(inputs(wrapper, '.limit-fields').map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', '', ''])
+    await launch.setValue('1000')
+    await receive.setValue('-5')
+    await splice.setValue('0.2')
+    await connector.setValue('0.5')
     await reflectance.setValue('-40')
+    await linkLoss.setValue('12')
+    await attenuation.setValue('0.4')
     await tolerance.setValue('25')
-    expect([useViewSettingsStore().limits, bidirectional.toleranceM]).toEqual([
-      { maxNonReflectiveLossDb: 0.2, maxReflectiveLossDb: 0.5, maxReflectanceDb: -40, maxLinkLossDb: null, maxAttenuationDbPerKm: null },
+    expect([settings.launchCordM, settings.receiveCordM, settings.limits, bidirectional.toleranceM]).toEqual([
+      1000,
+      0,
+      { maxNonReflectiveLossDb: 0.2, maxReflectiveLossDb: 0.5, maxReflectanceDb: -40, maxLinkLossDb: 12, maxAttenuationDbPerKm: 0.4 },
       25,
     ])
+    await linkLoss.setValue('')
     await tolerance.setValue('')
-    expect(bidirectional.toleranceM).toBeNull()
-    await tolerance.setValue('12')
+    expect([settings.limits.maxLinkLossDb, bidirectional.toleranceM]).toEqual([null, null])
     await wrapper.get('button.reset-limits').trigger('click')
-    expect(limitInputs(wrapper).map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', ''])
-    expect(bidirectional.toleranceM).toBeNull()
+    expect(inputs(wrapper, '.limit-fields').map((input) => input.element.value)).toEqual(['0.3', '0.75', '-35', '', ''])
+  })
+
+  it('saves, picks, renames and deletes a limit set from the card', async () => {
+    await openBothDirections(bidirectionalReply())
+    const settings = useViewSettingsStore()
+    const wrapper = mount(SettingsCard)
+    const [splice] = inputs(wrapper, '.limit-fields')
+    await splice.setValue('0.1')
+    await wrapper.get('#limit-set-name').setValue('Contract A')
+    await wrapper.get('button.save-limit-set').trigger('click')
+    expect(settings.limitsName).toBe('Contract A')
+    await wrapper.get('button.reset-limits').trigger('click')
+    await wrapper.get('#limit-set').setValue('Contract A')
+    expect([settings.limitsName, settings.limits.maxNonReflectiveLossDb]).toEqual(['Contract A', 0.1])
+    await wrapper.get('#limit-set-name').setValue(' ')
+    await wrapper.get('button.rename-limit-set').trigger('click')
+    expect(wrapper.get('.limit-set-picker .invalid-feedback').text()).toBe('Give the limit set a name.')
+    await wrapper.get('#limit-set-name').setValue('Contract B')
+    await wrapper.get('button.rename-limit-set').trigger('click')
+    expect(wrapper.findAll('#limit-set option').map((option) => option.text())).toEqual(['Unsaved limits', 'Contract B'])
+    await wrapper.get('button.delete-limit-set').trigger('click')
+    expect([settings.limitsName, settings.limitSets]).toEqual([null, []])
   })
 })

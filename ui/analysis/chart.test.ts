@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
-import { chartOption, cursorBands, markerLines, tracePoints } from './chart'
+import { chartOption, cursorBands, eventLines, markerLines, tracePoints } from './chart'
+import type { LinkEvent } from '../rules/linkEvents'
 import { currentChartView } from './chartView'
 import { straightTrace } from '../rules/recordFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
@@ -256,5 +257,31 @@ describe('tracePoints', () => {
   it('gives no points for an empty trace', () => {
     const trace = { label: 't', isCurrent: true, firstDistance: 0, step: 0, levels: new Float64Array(0) }
     expect(tracePoints(trace)).toHaveLength(0)
+  })
+})
+
+describe('event lines', () => {
+  const event = (fields: Partial<LinkEvent>): LinkEvent => ({
+    number: 1,
+    index: 1,
+    distance_m: 100,
+    markDistance_m: 120,
+    type: 'Found event - non-reflective',
+    loss: 0.2,
+    reflectance: null,
+    slope: null,
+    launch: false,
+    last: false,
+    outsideLink: false,
+    reasons: [],
+    ...fields,
+  })
+  const reason = { event: 7, distance_m: 120, what: 'splice loss', value: 0.2, limit: 0.1, text: 'Event 7' }
+
+  it('labels a failing event with a cross and its number, pales a cord event, leaves the others plain', () => {
+    const [failing, cord, plain] = eventLines([event({ index: 7, reasons: [reason] }), event({ outsideLink: true }), event({})])
+    expect([failing.name, failing.label?.formatter(), failing.lineStyle?.color]).toEqual(['✕ 7', '✕ 7', '#dc3545'])
+    expect([cord.label, cord.lineStyle?.type]).toEqual([undefined, 'dashed'])
+    expect(plain).toEqual({ xAxis: 120 })
   })
 })

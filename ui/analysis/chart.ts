@@ -11,6 +11,8 @@ import { convertDistance } from '../rules/units'
 import { markerLineName } from './markers'
 
 const markerColour = '#d6336c'
+const failingEventColour = '#dc3545'
+const cordEventColour = '#adb5bd'
 const bandColour = 'rgba(100, 100, 200, 0.12)'
 
 export interface MarkLineItem {
@@ -29,9 +31,23 @@ function labelText(text: string): () => string {
 export type Band = [{ xAxis: number }, { xAxis: number }]
 
 // Event lines stand at each event's marker location 2, the instrument's own event mark; the
-// event table uses the propagation time, so the two need not coincide.
+// event table uses the propagation time, so the two need not coincide. A failing event's line is
+// red and labelled "✕" with its number, so that it shows without colour too; a cord event's is
+// pale; the others keep the series' own look.
 export function eventLines(events: readonly LinkEvent[]): MarkLineItem[] {
-  return events.map((event) => ({ xAxis: event.markDistance_m }))
+  return events.map((event) => {
+    if (event.reasons.length > 0) {
+      const name = `✕ ${event.index}`
+      return {
+        xAxis: event.markDistance_m,
+        name,
+        lineStyle: { type: 'solid', color: failingEventColour, width: 2 },
+        label: { show: true, formatter: labelText(name), color: failingEventColour, fontWeight: 'bold' },
+      }
+    }
+    if (event.outsideLink) return { xAxis: event.markDistance_m, lineStyle: { type: 'dashed', color: cordEventColour, width: 1 } }
+    return { xAxis: event.markDistance_m }
+  })
 }
 
 export function markerLines(markers: readonly Marker[]): MarkLineItem[] {

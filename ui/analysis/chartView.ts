@@ -9,6 +9,7 @@ import { useFilesStore } from '../store/files'
 import { useViewRules } from '../store/viewRules'
 import { useViewSettingsStore } from '../store/viewSettings'
 import type { ChartTrace, ChartView } from './chart'
+import { judgedRow } from './judgedRow'
 
 function chartTrace(path: string, isCurrent: boolean): ChartTrace {
   const rules = useViewRules()
@@ -29,7 +30,8 @@ function bothDirectionsView(pathA: string, pathB: string): ChartView {
     viewedCount: 2,
     traces,
     comparing: false,
-    events: rules.linkEvents(files.files.get(pathA)),
+    // A's event lines, marked by the judge's verdict on trace A once it has arrived.
+    events: rules.linkEvents(files.files.get(pathA), judgedRow(pathA)),
     markers: annotations.markers.get(pathA) ?? [],
     cursors: annotations.cursors.get(pathA) ?? [],
   }
@@ -51,7 +53,7 @@ export function currentChartView(): ChartView {
       .filter((path) => !files.hiddenTraces.has(path) && files.summaryData.has(path))
       .map((path) => chartTrace(path, path === files.currentFile)),
     comparing: files.isComparing,
-    events: rules.linkEvents(files.currentData),
+    events: rules.linkEvents(files.currentData, judgedRow(files.currentFile)),
     markers: annotations.currentMarkers,
     cursors: annotations.currentCursors,
   }

@@ -9,6 +9,7 @@ import { createAppRouter } from './router'
 import { installTestHook } from '../frame/testHook'
 import { useAnnotationsStore } from '../store/annotations'
 import { useFilesStore } from '../store/files'
+import { keepViewSettings } from '../store/settingsKeeper'
 import { useViewSettingsStore } from '../store/viewSettings'
 
 registerChartFeatures()
@@ -22,4 +23,5 @@ installTestHook({
   viewSettings: useViewSettingsStore(pinia),
   annotations: useAnnotationsStore(pinia),
 })
-app.mount('#app')
+// The saved cords and limits come first, so that nothing is judged by the defaults on the way.
+void keepViewSettings(useViewSettingsStore(pinia)).finally(() => app.mount('#app'))

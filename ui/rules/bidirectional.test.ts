@@ -8,7 +8,7 @@ import {
   mirroredOnto,
 } from './bidirectional'
 import { bidirectionalReply } from './bidirectionalFixtures'
-import { fixedParameters, generalParameters, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
+import { fixedParameters, generalParameters, keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
 import { DEFAULT_ACCEPTANCE_LIMITS, type JudgingSettings } from './verdict'
 
 const defaultJudging: JudgingSettings = {
@@ -80,6 +80,21 @@ describe('fibreEndMetres', () => {
     expect(fibreEndMetres(record)).toBeCloseTo(2042.183, 3)
   })
 
+  it('is the fibre end event, not a ghost listed past it', () => {
+    // The end-of-fibre event at 2,042.18 m; a reflection listed 11 km further is a ghost.
+    const record = sorRecord({
+      key_events: {
+        number_of_key_events: 3,
+        key_events: [
+          keyEvent({ event_number: 1, event_propogation_time: 0, event_code: '1E9999' }),
+          keyEvent({ event_number: 2, event_propogation_time: 100000, event_code: '1E9999' }),
+        ],
+        last_key_event: lastKeyEvent({ event_number: 3, event_propogation_time: 640000, event_code: '1F9999' }),
+      },
+    })
+    expect(fibreEndMetres(record)).toBeCloseTo(2042.183, 3)
+  })
+
   it.each([
     { name: 'no key events', record: sorRecord({ key_events: null }) },
     { name: 'no group index', record: sorRecord({ fixed_parameters: fixedParameters({ group_index: 0 }) }) },
@@ -133,8 +148,13 @@ describe('bidirectionalLinkTexts', () => {
       lossAverage: '4.600 dB',
       returnLossAToB: '32.15 dB',
       returnLossBToA: '—',
+      linkLength: '12,345.09 m',
+      linkLoss: '4.600 dB',
+      linkAttenuation: '0.373 dB/km',
       pass: false,
       verdict: 'FAIL',
+      reasons: [],
+      warnings: [],
     })
     expect(sections).toEqual([
       { key: 0, from: '0.00 m', to: '4,000.02 m', attenuationAToB: '0.350 dB/km', attenuationBToA: '0.330 dB/km', attenuationAverage: '0.340 dB/km' },

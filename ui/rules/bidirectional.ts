@@ -1,11 +1,19 @@
 // One fibre shot from both ends: the native side lines the two traces up (`analyse_bidirectional`);
 // these rules turn its reply into the texts the view, the report and the CSV show, and place
 // trace B on trace A's axis for the chart.
-import { eventDistanceMetres } from './events'
+import { eventDistanceMetres, fibreEndEvent } from './events'
 import type { ViewSettings } from './settings'
 import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed, type MaybeNumber } from './text'
+import { verdictHeading } from './traceTableView'
 import type { SORFile } from './types'
-import { judgingArguments, type JudgedLink, type JudgingSettings, type VerdictReason, type VerdictWord } from './verdict'
+import {
+  judgingArguments,
+  verdictText,
+  type JudgedLink,
+  type JudgingSettings,
+  type VerdictReason,
+  type VerdictWord,
+} from './verdict'
 
 /** Which direction(s) saw an aligned event. */
 export type SeenFrom = 'both' | 'a_to_b' | 'b_to_a'
@@ -99,11 +107,14 @@ export function isBidirectionalPair(a: SORFile | null | undefined, b: SORFile | 
   return wavelength != null && wavelength === nominalWavelength(b)
 }
 
-/** The fibre's end as seen from this trace: its last key event's distance, as the analysis mirrors by. */
+/**
+ * The fibre's end as seen from this trace: its fibre end event's distance (not a ghost listed
+ * past it), as the analysis mirrors by.
+ */
 export function fibreEndMetres(record: SORFile | null | undefined): number | null {
-  const last = record?.key_events?.last_key_event
-  if (last == null) return null
-  const metres = eventDistanceMetres(record, last.event_propogation_time)
+  const end = fibreEndEvent(record)
+  if (end == null) return null
+  const metres = eventDistanceMetres(record, end.event_propogation_time)
   return Number.isFinite(metres) ? metres : null
 }
 
@@ -132,11 +143,6 @@ export function seenFromWords(seen: SeenFrom): string {
   return SEEN_FROM_WORDS[seen] ?? ''
 }
 
-/** The verdict as a word, so that a fail never depends on colour alone. */
-export function verdictWord(pass: boolean): string {
-  return pass ? 'pass' : 'FAIL'
-}
-
 export interface BidirectionalRow {
   key: number
   position: string
@@ -147,8 +153,18 @@ export interface BidirectionalRow {
   reflectanceAToB: string
   reflectanceBToA: string
   seenFrom: string
+  /** Outside the link (on a cord): shown apart, never judged. */
+  inLink: boolean
+  /** Not failed: an event passed, or not judged. */
   pass: boolean
+  /** The judge's verdict as its one text; "—" for an event not judged. */
   verdict: string
+  /** Why the event failed, one reason a line; null for an event that did not fail. */
+  failing: string | null
+}
+
+function reasonsText(reasons: readonly VerdictReason[]): string | null {
+  return reasons.length === 0 ? null : reasons.map((reason) => reason.text).join('\n')
 }
 
 /**
@@ -167,8 +183,10 @@ export function bidirectionalRows(settings: ViewSettings, result: BidirectionalR
     reflectanceAToB: formatFixed(event.reflectance_a_to_b_db, 2),
     reflectanceBToA: formatFixed(event.reflectance_b_to_a_db, 2),
     seenFrom: seenFromWords(event.seen_from),
-    pass: event.pass,
-    verdict: verdictWord(event.pass),
+    inLink: event.in_link,
+    pass: event.verdict !== 'fail',
+    verdict: verdictText(event.verdict),
+    failing: reasonsText(event.reasons),
   }))
 }
 
@@ -195,14 +213,23 @@ export interface BidirectionalLinkTexts {
   lossAverage: string
   returnLossAToB: string
   returnLossBToA: string
+  /** The link between the cords, as judged. */
+  linkLength: string
+  linkLoss: string
+  linkAttenuation: string
+  /** Not failed: the link passed, or nothing was judged. */
   pass: boolean
+  /** The judge's verdict as its one text, with the limit set's name. */
   verdict: string
+  /** Why the link failed, and the judge's warnings. */
+  reasons: string[]
+  warnings: string[]
   sections: BidirectionalSectionRow[]
 }
 
 /**
  * The link figures as shown: lengths with the display unit, losses with 3 decimals, return
- * losses with 2, section attenuations in the unit's attenuation unit.
+ * losses with 2, attenuations in the unit's attenuation unit; the judge's verdict with its set.
  */
 export function bidirectionalLinkTexts(settings: ViewSettings, result: BidirectionalResult): BidirectionalLinkTexts {
   const link = result.link
@@ -215,8 +242,13 @@ export function bidirectionalLinkTexts(settings: ViewSettings, result: Bidirecti
     lossAverage: decibels(link.end_to_end_loss_average_db, 3),
     returnLossAToB: decibels(link.optical_return_loss_a_to_b_db, 2),
     returnLossBToA: decibels(link.optical_return_loss_b_to_a_db, 2),
-    pass: link.pass,
-    verdict: verdictWord(link.pass),
+    linkLength: formatDistance(settings, link.link_length_m),
+    linkLoss: decibels(link.link_loss_db, 3),
+    linkAttenuation: formatAttenuation(settings, link.link_attenuation_db_per_km),
+    pass: link.verdict !== 'fail',
+    verdict: verdictHeading(link.verdict, result.limits_name),
+    reasons: link.reasons.map((reason) => reason.text),
+    warnings: link.warnings,
     sections: link.sections.map((section, index) => ({
       key: index,
       from: formatDistance(settings, section.from_m),

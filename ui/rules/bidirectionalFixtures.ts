@@ -65,7 +65,7 @@ export function bidirectionalReply(): BidirectionalResult {
         event_a: 4,
         event_b: 1,
         in_link: true,
-        verdict: null,
+        verdict: 'pass',
         reasons: [],
         seen_from: 'both',
         pass: true,
@@ -73,9 +73,10 @@ export function bidirectionalReply(): BidirectionalResult {
     ],
     link: {
       ...judgedLink({
-        link_end_m: 12345.678,
-        link_length_m: 12345.678,
+        link_end_m: 12345.089,
+        link_length_m: 12345.089,
         link_loss_db: 4.6,
+        link_attenuation_db_per_km: 4.6 / 12.345089,
         link_end_event: 4,
         fibre_end_event: 4,
         verdict: 'fail',

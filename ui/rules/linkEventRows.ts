@@ -4,6 +4,7 @@ import { linkEvents } from './linkEvents'
 import type { ViewSettings } from './settings'
 import { formatDistanceValue, formatFixed } from './text'
 import type { SORFile } from './types'
+import type { JudgedLink } from './verdict'
 
 export interface LinkEventRow {
   /** Unique among the record's rows, whatever numbers the file gives its events. */
@@ -17,14 +18,19 @@ export interface LinkEventRow {
   reflectance: string
   /** Empty for the end-of-link event, which has no lead-in. */
   slope: string
+  /** On a cord (or past the fibre end): shown apart, never judged. */
+  outsideLink: boolean
+  /** Why the judge failed the event, one reason a line; null for an event that did not fail. */
+  failing: string | null
 }
 
 /**
  * The events that pass the thresholds in file order, then the end-of-link event whatever the
- * thresholds; empty for a record without key events.
+ * thresholds; empty for a record without key events. With the trace's judged link, the rows
+ * outside it and the failing ones say so.
  */
-export function linkEventRows(settings: ViewSettings, record: SORFile): LinkEventRow[] {
-  return linkEvents(settings, record).map((event, index) => ({
+export function linkEventRows(settings: ViewSettings, record: SORFile, link: JudgedLink | null = null): LinkEventRow[] {
+  return linkEvents(settings, record, link).map((event, index) => ({
     key: event.last ? 'end-of-link' : `event-${index}`,
     number: event.number,
     distance: formatDistanceValue(settings, event.distance_m, 2),
@@ -33,5 +39,7 @@ export function linkEventRows(settings: ViewSettings, record: SORFile): LinkEven
     loss: formatFixed(event.loss, 3),
     reflectance: formatFixed(event.reflectance, 2),
     slope: event.last ? '' : formatFixed(event.slope, 3),
+    outsideLink: event.outsideLink,
+    failing: event.reasons.length === 0 ? null : event.reasons.map((reason) => reason.text).join('\n'),
   }))
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { NOT_MEASURED } from './events'
 import { linkEvents } from './linkEvents'
 import { keyEvent, lastKeyEvent, sorRecord, viewSettings } from './recordFixtures'
+import { judgedLink } from './verdictFixtures'
 
 // At group index 1.468, 100000 units of 100 ps are 2042.183 m; 250000 are 5105.457 m.
 const launch = keyEvent({
@@ -24,11 +25,36 @@ const end = lastKeyEvent({
 })
 const record = sorRecord({ key_events: { number_of_key_events: 3, key_events: [launch, splice], last_key_event: end } })
 
+describe('linkEvents with the judged link', () => {
+  const zeroReflectance = sorRecord({
+    key_events: { number_of_key_events: 3, key_events: [launch, { ...splice, event_reflectance: 0 }], last_key_event: end },
+  })
+  const reason = { event: 2, distance_m: 3000, what: 'splice loss', value: 0.02, limit: 0.01, text: 'Event 2: splice loss' }
+  const allShown = viewSettings({ lossThresholdDb: 0 })
+
+  it.each([
+    ['no link yet', null, [false, false, false]],
+    ['a launch cord ending at event 2', judgedLink({ link_start_event: 2, link_end_event: 3 }), [true, false, false]],
+    ['a link ending at event 2 (a ghost past it)', judgedLink({ link_start_event: 1, link_end_event: 2 }), [false, false, true]],
+    ['bounds between events, by distance', judgedLink({ link_start_m: 2500, link_start_event: null, link_end_m: 3500, link_end_event: null }), [true, false, true]],
+  ])('sets apart the events outside %s', (_name, link, outside) => {
+    expect(linkEvents(allShown, record, link).map((event) => event.outsideLink)).toEqual(outside)
+  })
+
+  it('gives each event the reasons naming its place in the record, and reads a stored 0 as not measured once judged', () => {
+    const events = linkEvents(allShown, zeroReflectance, judgedLink({ verdict: 'fail', reasons: [reason] }))
+    expect(events.map((event) => event.reasons)).toEqual([[], [reason], []])
+    expect(events[1].reflectance).toBeNull()
+    expect(linkEvents(allShown, zeroReflectance)[1].reflectance).toBe(0)
+  })
+})
+
 describe('linkEvents', () => {
   it('gives the shown events in file order, then the last event, each with its values', () => {
     const [first, last] = linkEvents(viewSettings(), record)
     expect(first).toEqual({
       number: 1,
+      index: 1,
       distance_m: expect.closeTo(2042.183, 3),
       markDistance_m: expect.closeTo(5105.457, 3),
       type: 'Found event - reflective',
@@ -37,6 +63,8 @@ describe('linkEvents', () => {
       slope: 0.35,
       launch: true,
       last: false,
+      outsideLink: false,
+      reasons: [],
     })
     // The last event never carries the launch mark.
     expect(last).toMatchObject({ number: 3, type: 'End of fibre - reflective', loss: null, reflectance: -20, launch: false, last: true })

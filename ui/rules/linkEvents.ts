@@ -7,13 +7,17 @@ import {
   isLaunchEvent,
   keyEventSlope,
   keyEventValue,
+  reflectanceValue,
   visibleKeyEvents,
 } from './events'
 import type { Thresholds, ViewSettings } from './settings'
 import type { KeyEvent, LastKeyEvent, SORFile } from './types'
+import type { JudgedLink, VerdictReason } from './verdict'
 
 export interface LinkEvent {
   number: number
+  /** 1-based place in the record's list of key events: how the judge numbers events. */
+  index: number
   /** Metres along the fibre by the event's propagation time: where the tables place it. */
   distance_m: number
   /**
@@ -32,41 +36,68 @@ export interface LinkEvent {
   launch: boolean
   /** The end-of-link event, listed whatever the thresholds. */
   last: boolean
+  /** Outside the judged link (on a cord, or a ghost past the fibre end): shown, never judged. */
+  outsideLink: boolean
+  /** Why the judge failed this event; empty for a pass, an event not judged or no verdict yet. */
+  reasons: VerdictReason[]
 }
 
 export type LinkEventSettings = Thresholds & Pick<ViewSettings, 'distanceUnit'>
 
+/**
+ * Whether the event at `index` (1-based) and `distance` lies outside the judged link: before the
+ * event bounding its start or after the one bounding its end, or, for a bound between events,
+ * past the bound's distance. Nothing is outside before there is a link.
+ */
+function isOutsideLink(link: JudgedLink | null, index: number, distance: number): boolean {
+  if (link == null || link.link_start_m == null || link.link_end_m == null) return false
+  const before = link.link_start_event == null ? distance < link.link_start_m : index < link.link_start_event
+  const after = link.link_end_event == null ? distance > link.link_end_m : index > link.link_end_event
+  return before || after
+}
+
 function linkEvent(
   settings: LinkEventSettings,
   record: SORFile,
+  link: JudgedLink | null,
   event: KeyEvent | LastKeyEvent,
-  launch: boolean,
-  last: boolean,
+  index: number,
+  place: { launch: boolean; last: boolean },
 ): LinkEvent {
+  const distance = eventDistanceMetres(record, event.event_propogation_time)
   return {
     number: event.event_number,
-    distance_m: eventDistanceMetres(record, event.event_propogation_time),
+    index,
+    distance_m: distance,
     markDistance_m: eventDistanceMetres(record, event.marker_location_2),
     type: describeEventCode(event.event_code),
     loss: keyEventValue(event.event_loss),
-    reflectance: keyEventValue(event.event_reflectance),
+    // Read as the judge reads it once judged: a reflectance stored as 0 is not measured.
+    reflectance: link == null ? keyEventValue(event.event_reflectance) : reflectanceValue(event.event_reflectance),
     slope: keyEventSlope(event, settings.distanceUnit),
-    launch,
-    last,
+    ...place,
+    outsideLink: isOutsideLink(link, index, distance),
+    reasons: link?.reasons.filter((reason) => reason.event === index) ?? [],
   }
 }
 
 /**
  * The events that pass the thresholds in file order, then the last key event whatever the
- * thresholds; empty for a record without key events.
+ * thresholds; empty for a record without key events. With the trace's judged link, each says
+ * whether it lies outside the link and why it failed, and reads its values as the judge did.
  */
-export function linkEvents(settings: LinkEventSettings, record: SORFile | null | undefined): LinkEvent[] {
+export function linkEvents(
+  settings: LinkEventSettings,
+  record: SORFile | null | undefined,
+  link: JudgedLink | null = null,
+): LinkEvent[] {
   const keyEvents = record?.key_events
   if (record == null || keyEvents == null) return []
+  const indexOf = new Map(keyEvents.key_events.map((event, index) => [event, index + 1]))
   return [
     ...visibleKeyEvents(settings, record).map((event) =>
-      linkEvent(settings, record, event, isLaunchEvent(record, event), false),
+      linkEvent(settings, record, link, event, indexOf.get(event)!, { launch: isLaunchEvent(record, event), last: false }),
     ),
-    linkEvent(settings, record, keyEvents.last_key_event, false, true),
+    linkEvent(settings, record, link, keyEvents.last_key_event, keyEvents.key_events.length + 1, { launch: false, last: true }),
   ]
 }

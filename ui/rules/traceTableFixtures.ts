@@ -3,7 +3,14 @@ import type { TraceTableRow } from './traceTable'
 import { baseName } from './text'
 import { judgedLink } from './verdictFixtures'
 
+// The verdict a fixture's flag stands for, as the native side writes both.
+function verdictOf(pass: boolean | null): TraceTableRow['verdict'] {
+  return pass == null ? null : pass ? 'pass' : 'fail'
+}
+
+/** A row; a `pass` given alone sets the verdict with it, so the two never disagree. */
 export function tableRow(path: string, fields: Partial<TraceTableRow> = {}): TraceTableRow {
+  const verdict = fields.verdict === undefined && fields.pass !== undefined ? { verdict: verdictOf(fields.pass) } : {}
   return {
     ...judgedLink(),
     limits_name: null,
@@ -26,6 +33,7 @@ export function tableRow(path: string, fields: Partial<TraceTableRow> = {}): Tra
     worst_reflectance_db: -50,
     pass: true,
     ...fields,
+    ...verdict,
   }
 }
 
@@ -44,6 +52,17 @@ export function failedRow(path: string, error: string): TraceTableRow {
     worst_non_reflective_loss_db: null,
     worst_reflective_loss_db: null,
     worst_reflectance_db: null,
+    ...judgedLink({
+      link_start_m: null,
+      link_end_m: null,
+      link_length_m: null,
+      link_loss_db: null,
+      link_attenuation_db_per_km: null,
+      link_start_event: null,
+      link_end_event: null,
+      fibre_end_event: null,
+      verdict: null,
+    }),
     pass: null,
   }
 }

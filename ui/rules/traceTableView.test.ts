@@ -5,12 +5,14 @@ import type { TableEntry, TraceTableRow } from './traceTable'
 import { failedRow, tableRow } from './traceTableFixtures'
 import {
   entryFigures,
+  failingCells,
   matchesFilter,
   nextSort,
   tableColumns,
   viewEntries,
   type ColumnId,
   type TableSort,
+  verdictTooltip,
 } from './traceTableView'
 
 const settings = defaultViewSettings()
@@ -68,7 +70,40 @@ describe('a single trace', () => {
   it('shows a dash for every figure of a trace that gave none, and a failing verdict as FAIL', () => {
     const failed = cellTexts(trace(failedRow('/job/bad.sor', 'Unable to parse SOR data')))
     expect(Object.entries(failed).filter(([, text]) => text !== '—')).toEqual([['file', 'bad.sor']])
-    expect(cellTexts(trace({ ...east, pass: false })).result).toBe('FAIL')
+    expect(cellTexts(trace({ ...east, verdict: 'fail', pass: false })).result).toBe('FAIL')
+  })
+})
+
+describe('which length and loss a trace shows', () => {
+  const betweenCords = { link_start_m: 1000, link_end_m: 9000, link_length_m: 8000, link_loss_db: 1.6, link_attenuation_db_per_km: 0.2 }
+  it.each([
+    ['the file\'s own with no cords', {}, { length: '12,345.68', loss: '4.400', attenuation: '0.356' }],
+    ['the file\'s own from a first event past 0 m', { ...betweenCords, link_start_event: 1, link_end_event: 3 }, { length: '12,345.68', loss: '4.400' }],
+    ['the link\'s past a launch cord', { ...betweenCords, link_start_event: 2 }, { length: '8,000.00', loss: '1.600', attenuation: '0.200' }],
+    ['the link\'s before a receive cord', { ...betweenCords, link_start_m: 0, link_end_event: 2 }, { length: '8,000.00', loss: '1.600', attenuation: '0.200' }],
+  ])('%s', (_name, link, shown) => {
+    expect(cellTexts(trace({ ...east, ...link }))).toMatchObject(shown)
+  })
+})
+
+describe('the failing cells', () => {
+  const reason = (what: string) => ({ event: null, distance_m: null, what, value: 1, limit: 0, text: what })
+  it('names the column each reason is about, and none for a reason of no column', () => {
+    const reasons = ['splice loss', 'splice loss', 'connector loss', 'reflectance', 'link loss', 'attenuation', 'bend'].map(reason)
+    const cells = failingCells({ reasons })
+    expect(Object.fromEntries([...cells].map(([column, list]) => [column, list.length]))).toEqual({
+      worstNonReflective: 2,
+      worstReflective: 1,
+      worstReflectance: 1,
+      loss: 1,
+      attenuation: 1,
+    })
+  })
+
+  it('tells the verdict with its set, or nothing before there is one', () => {
+    expect(verdictTooltip({ verdict: null, limitsName: null, reasons: [], warnings: [] })).toBeNull()
+    expect(verdictTooltip({ verdict: 'pass', limitsName: 'A', reasons: [], warnings: [] })).toBe('pass · A')
+    expect(verdictTooltip({ verdict: null, limitsName: null, reasons: [], warnings: ['No link'] })).toBe('Not judged\nNo link')
   })
 })
 
@@ -90,10 +125,10 @@ describe('a pair', () => {
     })
   })
 
-  it('shows the analysis averages, its events but the far end, and its verdict', () => {
-    // Lengths 12,345.678 and 12,344.5; average loss 4.6 dB; return losses 32.15 and none.
+  it('shows the link figures, the judged events and the verdict of the one analysis', () => {
+    // The link: 12,345.089 m, 4.6 dB; return losses 32.15 and none.
     // Events: a connector (judged 0.4 dB, reflectances -50.5 and -48.25), a splice whose two
-    // losses average 0.2 dB, a splice only B saw (0.412 dB), the far end.
+    // losses average 0.2 dB, a splice only B saw (0.412 dB), the fibre end.
     expect(cellTexts(analysed)).toMatchObject({
       length: '12,345.09',
       loss: '4.600',
@@ -114,10 +149,10 @@ describe('a pair', () => {
 
 describe('viewEntries', () => {
   const rows = [
-    tableRow('/a/F10.sor', { fibre_id: 'F10', fibre_length_m: 900, pass: true, cable_id: 'North' }),
-    tableRow('/a/F2.sor', { fibre_id: 'F2', fibre_length_m: null, pass: null, location_a: 'Depot 4' }),
-    tableRow('/a/F1.sor', { fibre_id: null, fibre_length_m: 1200, pass: false }),
-    tableRow('/a/F3.sor', { fibre_id: 'F3', fibre_length_m: 900, pass: true }),
+    tableRow('/a/F10.sor', { fibre_id: 'F10', fibre_length_m: 900, verdict: 'pass', cable_id: 'North' }),
+    tableRow('/a/F2.sor', { fibre_id: 'F2', fibre_length_m: null, verdict: null, location_a: 'Depot 4' }),
+    tableRow('/a/F1.sor', { fibre_id: null, fibre_length_m: 1200, verdict: 'fail' }),
+    tableRow('/a/F3.sor', { fibre_id: 'F3', fibre_length_m: 900, verdict: 'pass' }),
   ]
   const entries = rows.map(trace)
   const names = (sort: TableSort | null, filter = '') =>

@@ -1,11 +1,13 @@
 // The traces table as shown: each entry's figures (a pair's from the analysis of its two
 // directions), the columns with their texts and sort keys, the text filter and the sort order.
-import { verdictWord, type AlignedEvent } from './bidirectional'
+// Verdicts are the native judge's, read as they come: nothing here decides one.
+import type { AlignedEvent } from './bidirectional'
 import { isReflectiveDescription } from './events'
 import type { Thresholds, ViewSettings } from './settings'
 import { formatDistanceValue, formatFixed, hasText, MISSING } from './text'
 import { entryRows, type TableEntry, type TraceTableRow } from './traceTable'
 import { attenuationUnitLabel, convertAttenuation } from './units'
+import { verdictText, type JudgedLink, type VerdictReason, type VerdictWord } from './verdict'
 
 /** The figures of one line of the table; an absent figure is null. */
 export interface EntryFigures {
@@ -16,36 +18,66 @@ export interface EntryFigures {
   wavelengthNm: number | null
   /** One pulse width, or a pair's two when they differ (A's first). */
   pulseWidthsNs: number[]
+  /** The link's length, loss and attenuation, or the file's own when the link is the whole fibre. */
   lengthM: number | null
   lossDb: number | null
   attenuationDbPerKm: number | null
+  /** Whether the length, loss and attenuation are the link's between the cords. */
+  linkFigures: boolean
   returnLossDb: number | null
   events: number | null
   worstNonReflectiveLossDb: number | null
   worstReflectiveLossDb: number | null
   worstReflectanceDb: number | null
-  /** Null when there was nothing to judge, or a pair's analysis has not arrived. */
+  /** The judge's verdict; null when there was nothing to judge, or a pair's analysis has not arrived. */
+  verdict: VerdictWord | null
+  /** The verdict as a flag, as `verdict` says it. */
   pass: boolean | null
+  reasons: VerdictReason[]
+  warnings: string[]
+  /** The limit set's name the verdict was judged by. */
+  limitsName: string | null
   /** Why a trace gave no figures; a pair names its trace. */
   error: string | null
 }
 
+function passOf(verdict: VerdictWord | null): boolean | null {
+  return verdict == null ? null : verdict === 'pass'
+}
+
+/**
+ * Whether the link leaves cords out of the fibre: then its length, loss and attenuation are what
+ * the line shows. A link from the start (0 m, or the first event) to the fibre end is the whole
+ * fibre, and the file's own figures stay as the instrument states them.
+ */
+function linkBetweenCords(link: JudgedLink): boolean {
+  if (link.link_length_m == null) return false
+  const fromStart = link.link_start_m === 0 || link.link_start_event === 1
+  return !fromStart || link.link_end_event !== link.fibre_end_event
+}
+
 function rowFigures(row: TraceTableRow): EntryFigures {
+  const fromLink = linkBetweenCords(row)
   return {
     files: row.file_name,
     fibreId: hasText(row.fibre_id) ? row.fibre_id : null,
     cableId: hasText(row.cable_id) ? row.cable_id : null,
     wavelengthNm: row.wavelength_nm,
     pulseWidthsNs: row.pulse_width_ns == null ? [] : [row.pulse_width_ns],
-    lengthM: row.fibre_length_m,
-    lossDb: row.end_to_end_loss_db,
-    attenuationDbPerKm: row.attenuation_db_per_km,
+    lengthM: fromLink ? row.link_length_m : row.fibre_length_m,
+    lossDb: fromLink ? row.link_loss_db : row.end_to_end_loss_db,
+    attenuationDbPerKm: fromLink ? row.link_attenuation_db_per_km : row.attenuation_db_per_km,
+    linkFigures: fromLink,
     returnLossDb: row.optical_return_loss_db,
     events: row.error == null ? row.shown_events : null,
     worstNonReflectiveLossDb: row.worst_non_reflective_loss_db,
     worstReflectiveLossDb: row.worst_reflective_loss_db,
     worstReflectanceDb: row.worst_reflectance_db,
-    pass: row.pass,
+    verdict: row.verdict,
+    pass: passOf(row.verdict),
+    reasons: row.reasons,
+    warnings: row.warnings,
+    limitsName: row.limits_name,
     error: row.error,
   }
 }
@@ -77,12 +109,12 @@ function isShownAligned(thresholds: Thresholds, event: AlignedEvent): boolean {
 }
 
 /**
- * A pair's figures. Once analysed: the mean of its two lengths, the analysis's average
- * end-to-end loss and that over the length, the mean of the two return losses, and the events
- * as lined up by the analysis, judged as a single trace's key events are: the last one (the far
- * end, where A's end meets B's launch) is neither counted nor among the worst; losses are the
- * judged ones and reflectances the larger of the two directions'. Until then the means of the
- * two rows' lengths, losses, slopes and return losses, and no events or verdict.
+ * A pair's figures. Once analysed, all from that one analysis, so that the figures and the
+ * verdict cannot disagree: the link's length, loss and attenuation, the mean of the two return
+ * losses, and over the link's events but the fibre end (the ones judged) the count shown and
+ * the worst figures: losses the judged ones, reflectances the larger of the two directions'.
+ * Until then the means of the two rows' lengths, losses, slopes and return losses, and no
+ * events or verdict.
  */
 function pairFigures(thresholds: Thresholds, entry: Extract<TableEntry, { kind: 'pair' }>): EntryFigures {
   const a = rowFigures(entry.a)
@@ -94,6 +126,7 @@ function pairFigures(thresholds: Thresholds, entry: Extract<TableEntry, { kind: 
     cableId: a.cableId ?? b.cableId,
     wavelengthNm: a.wavelengthNm ?? b.wavelengthNm,
     pulseWidthsNs: pulses,
+    returnLossDb: averaged(a.returnLossDb, b.returnLossDb),
     error: a.error == null ? b.error : a.error,
   }
   const analysis = entry.analysis
@@ -103,31 +136,38 @@ function pairFigures(thresholds: Thresholds, entry: Extract<TableEntry, { kind: 
       lengthM: averaged(a.lengthM, b.lengthM),
       lossDb: averaged(a.lossDb, b.lossDb),
       attenuationDbPerKm: averaged(a.attenuationDbPerKm, b.attenuationDbPerKm),
-      returnLossDb: averaged(a.returnLossDb, b.returnLossDb),
+      linkFigures: a.linkFigures && b.linkFigures,
       events: null,
       worstNonReflectiveLossDb: null,
       worstReflectiveLossDb: null,
       worstReflectanceDb: null,
+      verdict: null,
       pass: null,
+      reasons: [],
+      warnings: [],
+      limitsName: null,
     }
   }
   const link = analysis.link
-  const lengthM = (link.length_a_to_b_m + link.length_b_to_a_m) / 2
-  const lossDb = link.end_to_end_loss_average_db
-  const within = analysis.events.slice(0, -1)
-  const reflective = within.filter((event) => isReflectiveDescription(event.kind))
-  const nonReflective = within.filter((event) => !isReflectiveDescription(event.kind))
+  const judged = analysis.events.filter((event, index) => event.in_link && index + 1 !== link.fibre_end_event)
+  const reflective = judged.filter((event) => isReflectiveDescription(event.kind))
+  const nonReflective = judged.filter((event) => !isReflectiveDescription(event.kind))
   return {
     ...common,
-    lengthM,
-    lossDb,
-    attenuationDbPerKm: lossDb != null && lengthM > 0 ? lossDb / (lengthM / 1000) : null,
+    lengthM: link.link_length_m,
+    lossDb: link.link_loss_db,
+    attenuationDbPerKm: link.link_attenuation_db_per_km,
+    linkFigures: true,
     returnLossDb: averaged(link.optical_return_loss_a_to_b_db, link.optical_return_loss_b_to_a_db),
-    events: within.filter((event) => isShownAligned(thresholds, event)).length,
+    events: judged.filter((event) => isShownAligned(thresholds, event)).length,
     worstNonReflectiveLossDb: largest(nonReflective.map(judgedLoss)),
     worstReflectiveLossDb: largest(reflective.map(judgedLoss)),
     worstReflectanceDb: largest(reflective.flatMap((event) => [event.reflectance_a_to_b_db, event.reflectance_b_to_a_db])),
-    pass: link.pass,
+    verdict: link.verdict,
+    pass: passOf(link.verdict),
+    reasons: link.reasons,
+    warnings: link.warnings,
+    limitsName: analysis.limits_name,
   }
 }
 
@@ -167,8 +207,39 @@ function wholeText(value: number | null): string {
   return value == null ? MISSING : String(value)
 }
 
-function verdictText(pass: boolean | null): string {
-  return pass == null ? MISSING : verdictWord(pass)
+// The column each kind of reason is about.
+const REASON_COLUMNS: Record<string, ColumnId> = {
+  'splice loss': 'worstNonReflective',
+  'connector loss': 'worstReflective',
+  reflectance: 'worstReflectance',
+  'link loss': 'loss',
+  attenuation: 'attenuation',
+}
+
+/** The reasons each cell of a failing line fails for, by column. */
+export function failingCells(figures: Pick<EntryFigures, 'reasons'>): Map<ColumnId, VerdictReason[]> {
+  const cells = new Map<ColumnId, VerdictReason[]>()
+  for (const reason of figures.reasons) {
+    const column = REASON_COLUMNS[reason.what]
+    if (column === undefined) continue
+    cells.set(column, [...(cells.get(column) ?? []), reason])
+  }
+  return cells
+}
+
+/**
+ * A line's tooltip: its verdict with the limit set's name, then each reason and warning on a
+ * line of its own; null while there is no verdict and nothing to warn of.
+ */
+export function verdictTooltip(figures: Pick<EntryFigures, 'verdict' | 'limitsName' | 'reasons' | 'warnings'>): string | null {
+  if (figures.verdict == null && figures.warnings.length === 0) return null
+  const heading = figures.verdict == null ? 'Not judged' : verdictHeading(figures.verdict, figures.limitsName)
+  return [heading, ...figures.reasons.map((reason) => reason.text), ...figures.warnings].join('\n')
+}
+
+/** The verdict with the limit set's name, as the badge and the tooltips say it: "pass · Contract A". */
+export function verdictHeading(verdict: VerdictWord | null, limitsName: string | null): string {
+  return limitsName == null ? verdictText(verdict) : `${verdictText(verdict)} · ${limitsName}`
 }
 
 /**
@@ -207,11 +278,26 @@ export function tableColumns(settings: ViewSettings): TableColumn[] {
       text: (f) => (f.pulseWidthsNs.length === 0 ? MISSING : f.pulseWidthsNs.join(' / ')),
       sortKey: (f) => f.pulseWidthsNs[0] ?? null,
     },
-    number('length', `Length (${unit})`, 'Fiber length: the last key event', (f) => f.lengthM, (m) =>
-      formatDistanceValue(settings, m),
+    number(
+      'length',
+      `Length (${unit})`,
+      'Length of the link between the cords; with no cords set, the fiber length the file states (to its fiber end event)',
+      (f) => f.lengthM,
+      (m) => formatDistanceValue(settings, m),
     ),
-    number('loss', 'Loss (dB)', 'End-to-end loss', (f) => f.lossDb, decimals(3)),
-    number('attenuation', `Atten. (${attenuationUnitLabel(unit)})`, 'Attenuation', (f) => f.attenuationDbPerKm, (value) =>
+    number(
+      'loss',
+      'Loss (dB)',
+      'Loss of the link between the cords; with no cords set, the end-to-end loss the file states',
+      (f) => f.lossDb,
+      decimals(3),
+    ),
+    number(
+      'attenuation',
+      `Atten. (${attenuationUnitLabel(unit)})`,
+      'Attenuation of the link between the cords; with no cords set, the file\'s end-to-end loss over its length',
+      (f) => f.attenuationDbPerKm,
+      (value) =>
       formatFixed(value == null ? null : convertAttenuation(value, unit), 3),
     ),
     number('returnLoss', 'ORL (dB)', 'Optical return loss', (f) => f.returnLossDb, decimals(2)),
@@ -222,9 +308,9 @@ export function tableColumns(settings: ViewSettings): TableColumn[] {
     {
       id: 'result',
       title: 'Result',
-      description: 'Pass or fail against the acceptance limits',
+      description: 'Pass or fail of the link between the cords against the limits; the reasons are in the line\'s tooltip',
       numeric: false,
-      text: (f) => verdictText(f.pass),
+      text: (f) => verdictText(f.verdict),
       sortKey: (f) => (f.pass == null ? null : Number(f.pass)),
     },
   ]

@@ -6,6 +6,7 @@ import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import { formatAttenuation, formatDistance, formatDistanceValue, type MaybeNumber } from '../rules/text'
 import * as traces from '../rules/traces'
 import type { SORFile, TraceSamples } from '../rules/types'
+import type { JudgedLink } from '../rules/verdict'
 import { useAnnotationsStore } from './annotations'
 import { useFilesStore } from './files'
 import { useViewSettingsStore } from './viewSettings'
@@ -30,7 +31,8 @@ export function useViewRules() {
       formatDistance(viewSettings.values, metres, decimals),
     formatAttenuation: (dbPerKm: MaybeNumber, decimals?: number): string =>
       formatAttenuation(viewSettings.values, dbPerKm, decimals),
-    linkEvents: (record: SORFile | null | undefined): LinkEvent[] => linkEvents(viewSettings.values, record),
+    linkEvents: (record: SORFile | null | undefined, link: JudgedLink | null = null): LinkEvent[] =>
+      linkEvents(viewSettings.values, record, link),
     traceLabel: (path: string): string => traces.traceLabel(path, files.files.get(path)),
     displayTrace,
     viewedFiles,

@@ -6,6 +6,7 @@ import {
   defaultViewSettings,
   type ViewSettings,
 } from '../rules/settings'
+import type { LimitSet, SavedSettings } from '../rules/savedSettings'
 import type { DistanceUnit } from '../rules/types'
 import { DEFAULT_ACCEPTANCE_LIMITS, type AcceptanceLimits, type JudgingSettings } from '../rules/verdict'
 
@@ -14,8 +15,9 @@ const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
 /**
  * What the user chose for the view: the display unit, the grouping switch, the event thresholds,
  * the dBm switch, each file's launch power, and what every verdict is judged by: the launch and
- * receive cords and the acceptance limits with their set's name. Every setting lives here; the
- * view rules take them as one value, `values`, and the judging commands as `judging`.
+ * receive cords and the acceptance limits with their set's name, and the limit sets the user
+ * saved. Every setting lives here; the view rules take them as one value, `values`, the judging
+ * commands as `judging`, and what is kept across restarts is `saved` (see settingsKeeper.ts).
  */
 export const useViewSettingsStore = defineStore('viewSettings', () => {
   const defaults = defaultViewSettings()
@@ -32,6 +34,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
   const limits = ref<AcceptanceLimits>({ ...DEFAULT_ACCEPTANCE_LIMITS })
   /** The chosen limit set's name; null for limits not saved under a name. */
   const limitsName = ref<string | null>(null)
+  const limitSets = ref<LimitSet[]>([])
 
   // What the view rules read, as one value; the launch powers stay the store's own map, so a
   // rule that reads one file's power follows a change of it.
@@ -51,6 +54,23 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     limits: { ...limits.value },
     limitsName: limitsName.value,
   }))
+
+  // What is kept across restarts, as one value: a change of any of it is saved.
+  const saved = computed<SavedSettings>(() => ({
+    launchCordM: launchCordM.value,
+    receiveCordM: receiveCordM.value,
+    limits: { ...limits.value },
+    limitsName: limitsName.value,
+    limitSets: limitSets.value.map((set) => ({ name: set.name, limits: { ...set.limits } })),
+  }))
+
+  function applySaved(settings: SavedSettings) {
+    launchCordM.value = settings.launchCordM
+    receiveCordM.value = settings.receiveCordM
+    limits.value = { ...settings.limits }
+    limitsName.value = settings.limitsName
+    limitSets.value = settings.limitSets.map((set) => ({ name: set.name, limits: { ...set.limits } }))
+  }
 
   function setDistanceUnit(unit: DistanceUnit) {
     distanceUnit.value = unit
@@ -105,6 +125,49 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     limitsName.value = null
   }
 
+  /**
+   * Saves the current limits under `name` (trimmed), replacing a set of that name, and makes it
+   * the chosen set. Answers why not for a blank name.
+   */
+  function saveLimitSet(name: string): string | null {
+    const trimmed = name.trim()
+    if (trimmed === '') return 'Give the limit set a name.'
+    const set = { name: trimmed, limits: { ...limits.value } }
+    const at = limitSets.value.findIndex((candidate) => candidate.name === trimmed)
+    if (at < 0) limitSets.value.push(set)
+    else limitSets.value[at] = set
+    limitsName.value = trimmed
+    return null
+  }
+
+  /** Takes the saved set's limits and name; an unknown name changes nothing. */
+  function pickLimitSet(name: string) {
+    const set = limitSets.value.find((candidate) => candidate.name === name)
+    if (set === undefined) return
+    limits.value = { ...set.limits }
+    limitsName.value = set.name
+  }
+
+  /** Renames a saved set (and the chosen name with it); answers why not for a blank or taken name. */
+  function renameLimitSet(from: string, to: string): string | null {
+    const trimmed = to.trim()
+    const set = limitSets.value.find((candidate) => candidate.name === from)
+    if (set === undefined) return `No limit set is named "${from}".`
+    if (trimmed === '') return 'Give the limit set a name.'
+    if (trimmed !== from && limitSets.value.some((candidate) => candidate.name === trimmed)) {
+      return `A limit set is already named "${trimmed}".`
+    }
+    set.name = trimmed
+    if (limitsName.value === from) limitsName.value = trimmed
+    return null
+  }
+
+  /** Deletes a saved set; the current limits stay, no longer under its name. */
+  function deleteLimitSet(name: string) {
+    limitSets.value = limitSets.value.filter((candidate) => candidate.name !== name)
+    if (limitsName.value === name) limitsName.value = null
+  }
+
   /** Drops what was chosen for a closed file alone. */
   function forgetFile(path: string) {
     launchPowers.value.delete(path)
@@ -122,8 +185,11 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     receiveCordM,
     limits,
     limitsName,
+    limitSets,
     values,
     judging,
+    saved,
+    applySaved,
     setDistanceUnit,
     setLossThreshold,
     setReflectanceThreshold,
@@ -136,6 +202,10 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     setReceiveCord,
     setLimit,
     resetLimits,
+    saveLimitSet,
+    pickLimitSet,
+    renameLimitSet,
+    deleteLimitSet,
     forgetFile,
   }
 })

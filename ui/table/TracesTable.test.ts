@@ -15,7 +15,23 @@ beforeEach(() => {
 
 const east = tableRow('/job/east.sor', { fibre_id: 'F01', location_a: 'CO', location_b: 'CAB', fibre_length_m: 3000 })
 const west = tableRow('/job/west.sor', { fibre_id: 'F01', location_a: 'CAB', location_b: 'CO', fibre_length_m: 3000 })
-const f02 = tableRow('/job/f02.sor', { fibre_id: 'F02', fibre_length_m: 1000, pass: false })
+const spliceReason = {
+  event: 7,
+  distance_m: 640.5,
+  what: 'splice loss',
+  value: 0.222,
+  limit: 0.1,
+  text: 'Event 7 at 640.50 m: splice loss 0.222 dB > 0.10 dB',
+}
+const f02 = tableRow('/job/f02.sor', {
+  fibre_id: 'F02',
+  fibre_length_m: 1000,
+  verdict: 'fail',
+  pass: false,
+  limits_name: 'Contract A',
+  reasons: [spliceReason],
+  warnings: ['A loss not measured counted as 0'],
+})
 const broken = failedRow('/job/broken.sor', 'Unable to parse SOR data')
 
 function entryNames(entries: readonly TableEntry[]): string[] {
@@ -57,6 +73,12 @@ describe('TracesTable', () => {
     const [pair, failing, failed] = wrapper.findAll('tr.table-entry')
     expect([pair.get('.cell-length').text(), pair.get('.cell-result').text()]).toEqual(['12,345.09', 'FAIL'])
     expect(failing.get('.cell-result').classes()).toContain('text-danger')
+    // The failing cell is marked by more than its colour, and says why; the line holds every reason.
+    const splice = failing.get('.cell-worstNonReflective')
+    expect([splice.get('.failing-mark').text(), splice.attributes('title')]).toEqual(['!', spliceReason.text])
+    expect(failing.findAll('.failing-mark')).toHaveLength(1)
+    expect(failing.attributes('title')).toBe(`FAIL · Contract A\n${spliceReason.text}\nA loss not measured counted as 0`)
+    expect(pair.attributes('title')).toBe('FAIL')
     expect(failed.get('.cell-result').attributes('title')).toBe('Unable to parse SOR data')
     expect(wrapper.get('.table-count').text()).toBe('3 lines')
   })
