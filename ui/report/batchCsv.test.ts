@@ -24,7 +24,7 @@ describe('summaryCsv', () => {
         '"Event 1 at 2,042.18 m: splice loss 0.412 dB > 0.30 dB",0.000,10000.000,10000.000,2.500,0.250\n' +
         'broken.sor,,,,,,,,,,,,,,Unable to read file,,,,,,\n' +
         // The pair: its figures and its verdict from the analysis of both directions.
-        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12345.089,4.600,0.373,32.15,3,0.412,0.400,-48.25,FAIL,,,0.000,12345.678,12345.678,4.600,0.250\n',
+        'F09-a.sor + F09-b.sor,F-09,CABLE-1,1550,100,12345.089,4.600,0.373,32.15,3,0.412,0.400,-48.25,FAIL,,,0.000,12345.089,12345.089,4.600,0.373\n',
     )
   })
 

@@ -60,8 +60,9 @@ describe('BatchDocument', () => {
     expect(texts[1]).toContain('east-07.sor')
     expect(texts[1]).not.toContain('west-07.sor')
     expect(texts[1]).toContain('Link Events')
-    // The last key event's row: number, distance, type, loss, reflectance.
-    expect(texts[1]).toMatch(/3\n2,042\.18\nEnd of fibre - non-reflective\n0\.000\n0\.00\n/)
+    // The last key event's row: number, distance, type, loss (its reflectance, stored as 0, is not
+    // measured: a dash, which this reader of plain text strings does not see).
+    expect(texts[1]).toMatch(/3\n2,042\.18\nEnd of fibre - non-reflective\n0\.000\n/)
     expect(texts[1]).toContain('manhole 4')
     expect(texts[2]).toContain('west-07.sor')
   })

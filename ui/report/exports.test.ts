@@ -242,7 +242,7 @@ describe('CSV export', () => {
     const [write] = writes()
     expect(atob(write.dataB64 as string)).toBe(
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
-        '2,5105.457,End of fibre - non-reflective,0.000,0.00,\n',
+        '2,5105.457,End of fibre - non-reflective,0.000,,\n',
     )
     expect(useExportStatusStore().lastSavedPath).toBe('/out/events.csv')
   })

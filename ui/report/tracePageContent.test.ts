@@ -81,8 +81,8 @@ describe('tracePage', () => {
     expect(table(page, 'Annotations').rows).toEqual([['manhole 4', '700.00 m', 'splice tray']])
     expect(table(page, 'Link Events').rows).toEqual([
       ['1', '0.00', 'Found event - reflective (launch)', '0.120', '-45.00', '0.000'],
-      ['2', '1,021.09', 'Found event - non-reflective', '0.310', '0.00', '0.000'],
-      ['3', '2,042.18', 'End of fibre - non-reflective', '0.000', '0.00', ''],
+      ['2', '1,021.09', 'Found event - non-reflective', '0.310', '—', '0.000'],
+      ['3', '2,042.18', 'End of fibre - non-reflective', '0.000', '—', ''],
     ])
     expect(chart(page)).toMatchObject({
       events: [0, expect.closeTo(1021.09, 2), expect.closeTo(2042.18, 2)],

@@ -123,7 +123,7 @@ describe('bidirectionalRows', () => {
       ['0.00', 'Found event - reflective', '0.500', '0.300', '0.400', '-50.50', '-48.25', 'both', 'pass'],
       ['4,000.02', 'Found event - non-reflective', '0.450', '-0.050', '0.200', '—', '—', 'both', 'pass'],
       ['7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', 'FAIL'],
-      ['12,345.68', 'End of fibre - reflective', '0.000', '0.000', '0.000', '-40.00', '-41.50', 'both', 'pass'],
+      ['12,345.68', 'End of fibre - reflective', '0.000', '0.000', '0.000', '-40.00', '-41.50', 'both', '—'],
     ])
     expect(rows.map((row) => row.pass)).toEqual([true, true, false, true])
   })

@@ -65,7 +65,7 @@ export function bidirectionalReply(): BidirectionalResult {
         event_a: 4,
         event_b: 1,
         in_link: true,
-        verdict: 'pass',
+        verdict: null,
         reasons: [],
         seen_from: 'both',
         pass: true,

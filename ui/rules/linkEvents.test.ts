@@ -41,11 +41,11 @@ describe('linkEvents with the judged link', () => {
     expect(linkEvents(allShown, record, link).map((event) => event.outsideLink)).toEqual(outside)
   })
 
-  it('gives each event the reasons naming its place in the record, and reads a stored 0 as not measured once judged', () => {
+  it('gives each event the reasons naming its place in the record, and reads a stored 0 as not measured', () => {
     const events = linkEvents(allShown, zeroReflectance, judgedLink({ verdict: 'fail', reasons: [reason] }))
     expect(events.map((event) => event.reasons)).toEqual([[], [reason], []])
     expect(events[1].reflectance).toBeNull()
-    expect(linkEvents(allShown, zeroReflectance)[1].reflectance).toBe(0)
+    expect(linkEvents(allShown, zeroReflectance)[1].reflectance).toBeNull()
   })
 })
 

@@ -72,8 +72,8 @@ function linkEvent(
     markDistance_m: eventDistanceMetres(record, event.marker_location_2),
     type: describeEventCode(event.event_code),
     loss: keyEventValue(event.event_loss),
-    // Read as the judge reads it once judged: a reflectance stored as 0 is not measured.
-    reflectance: link == null ? keyEventValue(event.event_reflectance) : reflectanceValue(event.event_reflectance),
+    // Read as the judge reads it: a reflectance stored as 0 is not measured.
+    reflectance: reflectanceValue(event.event_reflectance),
     slope: keyEventSlope(event, settings.distanceUnit),
     ...place,
     outsideLink: isOutsideLink(link, index, distance),
