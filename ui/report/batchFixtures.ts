@@ -56,18 +56,7 @@ export const failing = tableRow('F08.sor', {
   pass: false,
 })
 /** A trace that could not be read: no figures, no link and no verdict. */
-export const unreadable: TraceTableRow = {
-  ...failedRow('/traces/broken.sor', 'Unable to read file'),
-  link_start_m: null,
-  link_end_m: null,
-  link_length_m: null,
-  link_loss_db: null,
-  link_attenuation_db_per_km: null,
-  link_start_event: null,
-  link_end_event: null,
-  fibre_end_event: null,
-  verdict: null,
-}
+export const unreadable: TraceTableRow = failedRow('/traces/broken.sor', 'Unable to read file')
 export const pairA = tableRow('F09-a.sor', { fibre_id: 'F-09', fibre_length_m: 12_000, optical_return_loss_db: null })
 export const pairB = tableRow('F09-b.sor', { fibre_id: 'F-09', fibre_length_m: 12_010, end_to_end_loss_db: 4.7, location_a: 'Street', location_b: 'Hub' })
 
