@@ -276,15 +276,16 @@ describe('report and exports', () => {
   })
 
   test('CSV: the shown events and the last one, exactly', async () => {
+    // The splices' reflectances are stored as 0: not measured, so their cells are empty.
     const destination = join(out, 'Span-report.csv')
     await exportTo(driver, 'csv', destination)
     assert.equal(await savedNoticePath(driver), destination)
     assert.equal(
       readFileSync(destination, 'latin1'),
       'Event#,Distance (m),Type,Loss (dB),Reflectance (dB),Slope (dB/km)\n' +
-        '1,1010.881,Found event - non-reflective,0.801,0.00,0.000\n' +
-        '2,1099.593,Found event - non-reflective,0.517,0.00,0.073\n' +
-        '3,1165.331,Found event - non-reflective,0.467,0.00,0.327\n' +
+        '1,1010.881,Found event - non-reflective,0.801,,0.000\n' +
+        '2,1099.593,Found event - non-reflective,0.517,,0.073\n' +
+        '3,1165.331,Found event - non-reflective,0.467,,0.327\n' +
         '5,1311.469,Found event - reflective,0.228,-52.53,0.261\n' +
         '6,2317.878,Found event - reflective,0.000,-54.43,\n',
     )

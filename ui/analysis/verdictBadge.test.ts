@@ -24,7 +24,8 @@ describe('the verdict by the heading', () => {
       `${reason.text}\nA loss not measured counted as 0`,
     )
     const beneath = mount(VerdictReasons, { props: { row: failing } })
+    expect(beneath.get('summary').text()).toBe('Why: 1 reason, 1 warning')
     expect(beneath.findAll('li').map((item) => item.text())).toEqual([`✕ ${reason.text}`, '⚠ A loss not measured counted as 0'])
-    expect(mount(VerdictReasons, { props: { row: tableRow('/job/p.sor') } }).find('ul').exists()).toBe(false)
+    expect(mount(VerdictReasons, { props: { row: tableRow('/job/p.sor') } }).find('details').exists()).toBe(false)
   })
 })
