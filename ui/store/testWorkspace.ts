@@ -95,6 +95,9 @@ export async function openWorkspace(fixtures: Record<string, FixtureFile>) {
         return { markers: fixture.markers ?? [], cursors: fixture.cursors ?? [] }
       case 'open_sorfile':
         return args.path
+      // No trace is judged: the views show their figures without a verdict.
+      case 'get_trace_table':
+        return []
       default:
         return null
     }
