@@ -129,6 +129,31 @@ FibreSpan dead_zone_of(const sor::KeyEvent& event, std::int32_t group_index, dou
   return {at_m, marked ? event_distance_m(event.marker_location_3, group_index) : at_m + fallback_m};
 }
 
+// Where a record's trace shows its events rather than backscatter, as
+// LossTrace describes it. Needs key events and a group index above zero.
+struct EventZones {
+  std::optional<FibreSpan> launch;     // the launch connector's, when no key event is the launch
+  std::vector<FibreSpan> after_event;  // one per key event but the last
+};
+
+EventZones event_zones(const sor::SORFile& record) {
+  const std::int32_t group_index = record.fixed_parameters->group_index;
+  const std::vector<std::int16_t>& pulse_widths = record.fixed_parameters->pulse_widths_used;
+  // Pulse widths are in nanoseconds; times in units of 100 ps.
+  const double pulse_m =
+      pulse_widths.empty() ? 0 : event_distance_m(std::max<std::int32_t>(0, pulse_widths.front()) * 10, group_index);
+  const std::vector<sor::KeyEvent>& events = record.key_events->key_events;
+  const bool launch_is_event =
+      !events.empty() && event_distance_m(events.front().event_propogation_time, group_index) <= 2 * pulse_m;
+  EventZones zones;
+  if (!launch_is_event) zones.launch = FibreSpan{0, 2 * pulse_m};
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const bool reflection = is_reflective(events[i].event_code) || (i == 0 && launch_is_event);
+    zones.after_event.push_back(dead_zone_of(events[i], group_index, reflection ? 2 * pulse_m : pulse_m));
+  }
+  return zones;
+}
+
 }  // namespace
 
 std::optional<LossWindows> marker_windows(const sor::KeyEvent& event, std::int32_t group_index) {
@@ -151,28 +176,42 @@ LossWindows mirror_windows(const LossWindows& windows, double fibre_end_m) {
           {event_m + gap_after, fibre_end_m - windows.before.from_m}};
 }
 
+std::optional<LossWindows> event_windows(const sor::SORFile& record, std::size_t index) {
+  if (!record.key_events || !record.fixed_parameters || record.fixed_parameters->group_index <= 0) {
+    return std::nullopt;
+  }
+  const std::vector<sor::KeyEvent>& events = record.key_events->key_events;
+  if (index >= events.size()) return std::nullopt;
+  const std::int32_t group_index = record.fixed_parameters->group_index;
+  if (std::optional<LossWindows> marked = marker_windows(events[index], group_index)) return marked;
+
+  const EventZones zones = event_zones(record);
+  const double at_m = event_distance_m(events[index].event_propogation_time, group_index);
+  const double before_from_m = index > 0 ? zones.after_event[index - 1].to_m : zones.launch ? zones.launch->to_m : at_m;
+  const std::int32_t next = index + 1 < events.size() ? events[index + 1].event_propogation_time
+                                                      : record.key_events->last_key_event.event_propogation_time;
+  const LossWindows windows{{before_from_m, at_m}, at_m, {zones.after_event[index].to_m, event_distance_m(next, group_index)}};
+  if (!(windows.before.from_m < windows.before.to_m) || !(windows.after.from_m < windows.after.to_m)) {
+    return std::nullopt;
+  }
+  return windows;
+}
+
 Result<LossTrace> loss_trace(const sor::SORFile& record, const OtdrDataSummary& summary) {
   if (!record.key_events || !record.fixed_parameters || record.fixed_parameters->group_index <= 0) {
     return Error(kNoLossTrace);
   }
+  if (summary.graph.empty()) return Error(kNoLossSamples);
   const std::int32_t group_index = record.fixed_parameters->group_index;
-  const std::vector<std::int16_t>& pulse_widths = record.fixed_parameters->pulse_widths_used;
-  // Pulse widths are in nanoseconds; times in units of 100 ps.
-  const double pulse_m =
-      pulse_widths.empty() ? 0 : event_distance_m(std::max<std::int32_t>(0, pulse_widths.front()) * 10, group_index);
-  const std::vector<sor::KeyEvent>& events = record.key_events->key_events;
-
-  LossTrace trace{summary.graph,
-                  summary.step,
-                  event_distance_m(record.key_events->last_key_event.event_propogation_time, group_index),
-                  {}};
-  const bool launch_is_event =
-      !events.empty() && event_distance_m(events.front().event_propogation_time, group_index) <= 2 * pulse_m;
-  if (!launch_is_event) trace.dead_zones.push_back({0, 2 * pulse_m});
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const bool reflection = is_reflective(events[i].event_code) || (i == 0 && launch_is_event);
-    trace.dead_zones.push_back(dead_zone_of(events[i], group_index, reflection ? 2 * pulse_m : pulse_m));
-  }
+  const sor::KeyEvents& key_events = *record.key_events;
+  const std::size_t fibre_end = fibre_end_index(key_events);
+  const std::int32_t fibre_end_time = fibre_end < key_events.key_events.size()
+                                          ? key_events.key_events[fibre_end].event_propogation_time
+                                          : key_events.last_key_event.event_propogation_time;
+  LossTrace trace{summary.graph, summary.step, event_distance_m(fibre_end_time, group_index), {}};
+  EventZones zones = event_zones(record);
+  if (zones.launch) trace.dead_zones.push_back(*zones.launch);
+  trace.dead_zones.insert(trace.dead_zones.end(), zones.after_event.begin(), zones.after_event.end());
   return trace;
 }
 

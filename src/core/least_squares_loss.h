@@ -31,6 +31,8 @@ namespace traceloom::core {
 
 // Why an event's loss could not be read off a trace.
 inline constexpr const char* kNoLossTrace = "Trace has no key events or group index to measure on";
+inline constexpr const char* kNoLossSamples = "Trace has no samples to measure on";
+inline constexpr const char* kNoFitWindows = "Event has no fibre beside it to fit a line to";
 inline constexpr const char* kEventPastFibreEnd = "Event lies past the fibre end";
 inline constexpr const char* kWindowPastFibreEnd = "Fit window lies past the fibre end";
 inline constexpr const char* kWindowPastTraceEnd = "Fit window lies past the end of the trace";
@@ -77,12 +79,25 @@ std::optional<LossWindows> marker_windows(const sor::KeyEvent& event, std::int32
 // light travels, whichever end it was shot from.
 LossWindows mirror_windows(const LossWindows& windows, double fibre_end_m);
 
+// The windows to measure key event `index` of `record` with, on its own trace
+// (its events in the record's order: the ordinary ones, then the last one).
+// Its markers' (marker_windows) when they give some. Else, for the launch
+// event and the events of instruments that leave the markers zero, windows
+// built as instruments place theirs, from the event's neighbours and the
+// pulse width: before it, from where the previous event's dead zone ends (for
+// the first event, the launch connector's: see LossTrace) up to the event;
+// after it, from where its own dead zone ends up to the next event. Absent
+// when either window would be empty (the launch, with nothing before it;
+// events closer than a dead zone), for the record's last key event (nothing
+// after it but the fibre's end), and without a group index.
+std::optional<LossWindows> event_windows(const sor::SORFile& record, std::size_t index);
+
 // One trace as the measurement reads it. `graph` and `step_m` view the
 // summary passed to loss_trace, which must outlive this.
 struct LossTrace {
   std::span<const std::array<double, 2>> graph;
   double step_m = 0;
-  double fibre_end_m = 0;  // the last key event's distance
+  double fibre_end_m = 0;  // the fibre end's distance (fibre_end_index), not a ghost's past it
   // Where the trace shows an event rather than the fibre's backscatter: after
   // every key event but the last, up to the start of its own after-window
   // when its markers give one, else for two pulse lengths after a reflection
@@ -93,7 +108,8 @@ struct LossTrace {
 };
 
 // The trace of a record and its summary; fails with kNoLossTrace without key
-// events or a group index above zero.
+// events or a group index above zero, and with kNoLossSamples for a summary
+// without samples (a trace that cannot be plotted).
 Result<LossTrace> loss_trace(const sor::SORFile& record, const OtdrDataSummary& summary);
 
 struct MeasuredLoss {

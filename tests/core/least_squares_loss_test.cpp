@@ -257,6 +257,80 @@ TEST(LossTrace, DeadZonesFollowEveryEventButTheLast) {
   EXPECT_FALSE(loss_trace(record, summary));
 }
 
+// A record of events at the given times, the last one last, with pulses of
+// 100 ns (1,000 time units: one dead zone after a splice, two after a
+// reflection, when the markers do not bound it).
+sor::SORFile record_of(std::vector<sor::KeyEvent> events, std::int32_t last_time) {
+  sor::SORFile record;
+  record.fixed_parameters.emplace();
+  record.fixed_parameters->group_index = kGroupIndex;
+  record.fixed_parameters->pulse_widths_used = {100};
+  record.key_events.emplace();
+  record.key_events->key_events = std::move(events);
+  record.key_events->last_key_event.event_propogation_time = last_time;
+  return record;
+}
+
+struct EventWindowsCase {
+  const char* name;
+  std::vector<sor::KeyEvent> events;
+  std::size_t index;
+  std::optional<LossWindows> windows;
+};
+
+const std::array<std::int32_t, 5> kMarked = {1438, 50063, 51438, 52500, 50063};
+
+const EventWindowsCase kEventWindows[] = {
+    {"MarkersWhenTheyGiveWindows",
+     {event(0, "1F9999"), event(50063, "0F9999", kMarked)},
+     1,
+     LossWindows{{metres(1438), metres(50063)}, metres(50063), {metres(51438), metres(52500)}}},
+    {"SpliceWithoutMarkersFromItsNeighbours",
+     {event(0, "1F9999"), event(50000, "0F9999"), event(90000, "1F9999")},
+     1,
+     LossWindows{{2 * metres(1000), metres(50000)}, metres(50000), {metres(50000) + metres(1000), metres(90000)}}},
+    {"ConnectorWithoutMarkersKeepsTwoPulsesAfterIt",
+     {event(0, "1F9999"), event(50000, "1F9999")},
+     1,
+     LossWindows{{2 * metres(1000), metres(50000)},
+                 metres(50000),
+                 {metres(50000) + 2 * metres(1000), metres(300000)}}},
+    {"BeforeWindowFromTheMarkedNeighboursAfterWindow",
+     {event(0, "1F9999"), event(50063, "0F9999", kMarked), event(80000, "0F9999")},
+     2,
+     LossWindows{{metres(51438), metres(80000)}, metres(80000), {metres(80000) + metres(1000), metres(300000)}}},
+    {"FirstEventPastTheLaunchConnector",
+     {event(50000, "0F9999")},
+     0,
+     LossWindows{{2 * metres(1000), metres(50000)}, metres(50000), {metres(50000) + metres(1000), metres(300000)}}},
+    {"LaunchHasNothingBeforeIt", {event(0, "1F9999"), event(50000, "0F9999")}, 0, std::nullopt},
+    {"EventsCloserThanADeadZone", {event(0, "1F9999"), event(50000, "0F9999"), event(50500, "0F9999")}, 1,
+     std::nullopt},
+    {"TheLastKeyEvent", {event(0, "1F9999"), event(50000, "0F9999")}, 2, std::nullopt},
+};
+
+class EventWindows : public testing::TestWithParam<EventWindowsCase> {};
+
+TEST_P(EventWindows, FromMarkersElseFromNeighbours) {
+  const EventWindowsCase& c = GetParam();
+  EXPECT_EQ(event_windows(record_of(c.events, 300000), c.index), c.windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EventWindows, testing::ValuesIn(kEventWindows),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(LossTrace, EndsAtTheFibreEndNotAtAGhostPastIt) {
+  sor::SORFile record = record_of({event(0, "1F9999"), event(100000, "1E9999")}, 200000);
+  const OtdrDataSummary summary = synthetic(10, [](double) { return 0.0; });
+  const Result<LossTrace> got = loss_trace(record, summary);
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_EQ(got->fibre_end_m, metres(100000));
+
+  const Result<LossTrace> unplotted = loss_trace(record, OtdrDataSummary{});
+  ASSERT_FALSE(unplotted);
+  EXPECT_EQ(unplotted.error().message(), kNoLossSamples);
+}
+
 // Every real trace's own least-squares events, measured again on the trace
 // with the instrument's windows, beside the loss the instrument stored.
 struct Reproduced {
