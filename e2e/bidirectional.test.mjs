@@ -54,36 +54,39 @@ const metres = new Intl.NumberFormat('en-US', { minimumFractionDigits: 2, maximu
 // Column order of the view's table.
 const column = { position: 0, lossAToB: 2, lossBToA: 3, average: 4, seenFrom: 7, result: 8 }
 
-// Every row lies at one of A's events or one of B's mirrored onto A's axis by B's own end; every
-// event of A has its row with its loss; a row both directions saw averages A's loss with that of
-// B's nearest mirrored event within the tolerance.
+// Every event of A has its row with its loss, at A's distance when only A saw it; a row both
+// directions saw lies at the mean of A's distance and that of B's nearest mirrored event within the
+// tolerance, and averages their losses. A row one direction saw has the other direction's loss
+// measured on its trace, averaged the same way, or neither.
 function checkRows(rows, recordA, recordB) {
   const eventsA = eventsOf(recordA)
   const eventsB = eventsOf(recordB)
   const endB = eventsB.at(-1).distance
   const mirroredB = eventsB.map((event) => ({ ...event, distance: endB - event.distance }))
   const tolerance = Math.max(10, 0.005 * eventsA.at(-1).distance)
-
-  const positions = new Set([...eventsA, ...mirroredB].map((event) => metres.format(event.distance)))
-  for (const row of rows) assert.ok(positions.has(row[column.position]), `row at ${row[column.position]}`)
+  const averageOf = (x, y) => (Number(x) + Number(y)) / 2
 
   for (const event of eventsA) {
-    const row = rows.find((candidate) => candidate[column.position] === metres.format(event.distance))
+    const fromB = mirroredB
+      .filter((candidate) => Math.abs(candidate.distance - event.distance) <= tolerance)
+      .sort((x, y) => Math.abs(x.distance - event.distance) - Math.abs(y.distance - event.distance))[0]
+    const atMean = fromB && rows.find((candidate) => candidate[column.position] === metres.format((event.distance + fromB.distance) / 2))
+    const row = atMean?.[column.seenFrom] === 'both' ? atMean : rows.find((candidate) => candidate[column.position] === metres.format(event.distance))
     assert.ok(row, `A's event at ${event.distance} m has a row`)
     assert.equal(row[column.lossAToB], event.loss.toFixed(3))
     if (row[column.seenFrom] === 'both') {
-      const fromB = mirroredB
-        .filter((candidate) => Math.abs(candidate.distance - event.distance) <= tolerance)
-        .sort((x, y) => Math.abs(x.distance - event.distance) - Math.abs(y.distance - event.distance))[0]
-      assert.ok(fromB, `B saw the event at ${event.distance} m within ${tolerance} m`)
       assert.equal(row[column.lossBToA], fromB.loss.toFixed(3))
       assert.equal(row[column.average], ((event.loss + fromB.loss) / 2).toFixed(3))
     } else {
-      assert.deepEqual([row[column.seenFrom], row[column.lossBToA], row[column.average]], ['A→B only', missing, missing])
+      assert.equal(row[column.seenFrom], 'A→B only')
     }
   }
   for (const row of rows) {
-    if (row[column.seenFrom] === 'B→A only') assert.deepEqual([row[column.lossAToB], row[column.average]], [missing, missing])
+    if (row[column.seenFrom] !== 'both') {
+      const [lossAToB, lossBToA, average] = [row[column.lossAToB], row[column.lossBToA], row[column.average]]
+      if (average === missing) assert.ok(lossAToB === missing || lossBToA === missing, `one figure at ${row[column.position]}`)
+      else assert.ok(Math.abs(Number(average) - averageOf(lossAToB, lossBToA)) <= 0.0006, `average at ${row[column.position]}`)
+    }
     assert.match(row[column.result], /^(✓ pass|✗ FAIL|—)$/)
   }
   // The fibre end is never judged.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "src/core/key_event_rules.h"
+#include "src/core/least_squares_loss.h"
 #include "src/core/pair_verdict.h"
 
 namespace traceloom::core {
@@ -125,23 +126,58 @@ std::optional<double> average(std::optional<double> x, std::optional<double> y) 
 
 AlignedEvent aligned(const Event* from_a, const Event* from_b, double mirrored_b_m) {
   AlignedEvent row;
-  row.position_m = from_a != nullptr ? from_a->distance_m : mirrored_b_m;
   const std::string& code = from_a != nullptr ? from_a->code : from_b->code;
   row.kind = kind_words(code);
   row.reflective = is_reflective(code);
   if (from_a != nullptr) {
+    row.position_a_to_b_m = from_a->distance_m;
     row.loss_a_to_b_db = from_a->loss_db;
+    row.loss_a_to_b_source = LossSource::kInstrument;
     row.reflectance_a_to_b_db = from_a->reflectance_db;
     row.event_a = from_a->number;
   }
   if (from_b != nullptr) {
+    row.position_b_to_a_m = mirrored_b_m;
     row.loss_b_to_a_db = from_b->loss_db;
+    row.loss_b_to_a_source = LossSource::kInstrument;
     row.reflectance_b_to_a_db = from_b->reflectance_db;
     row.event_b = from_b->number;
   }
+  row.position_m = average(row.position_a_to_b_m, row.position_b_to_a_m)
+                       .value_or(from_a != nullptr ? from_a->distance_m : mirrored_b_m);
   row.loss_average_db = average(row.loss_a_to_b_db, row.loss_b_to_a_db);
   row.seen_from = from_a == nullptr ? SeenFrom::kBToA : from_b == nullptr ? SeenFrom::kAToB : SeenFrom::kBoth;
   return row;
+}
+
+// The loss of one of `reporting`'s key events read off the silent direction's
+// trace, with the event's windows mirrored onto it. An event past either
+// trace's fibre end (a ghost) has no loss to read, whatever its windows.
+Result<double> loss_on_trace(const DirectionalTrace& reporting, const TraceEvents& reported, const Event& event,
+                             const Result<LossTrace>& silent) {
+  if (!silent) return silent.error();
+  const double mirrored_m = silent->fibre_end_m - event.distance_m;
+  if (event.distance_m > reported.length_m || !(mirrored_m >= 0 && mirrored_m <= silent->fibre_end_m)) {
+    return Error(kEventPastFibreEnd);
+  }
+  const std::optional<LossWindows> windows = event_windows(reporting.record, event.number - 1);
+  if (!windows) return Error(kNoFitWindows);
+  Result<MeasuredLoss> measured = measure_loss(*silent, mirror_windows(*windows, silent->fibre_end_m));
+  if (!measured) return std::move(measured).error();
+  return measured->loss_db;
+}
+
+// Gives a row that only one direction's instrument reported the other
+// direction's loss as measured on its trace, or the reason it could not be.
+void add_silent_loss(AlignedEvent& row, const Result<double>& measured) {
+  if (!measured) {
+    row.unmeasured_reason = measured.error().message();
+    return;
+  }
+  const bool silent_b = row.seen_from == SeenFrom::kAToB;
+  (silent_b ? row.loss_b_to_a_db : row.loss_a_to_b_db) = *measured;
+  (silent_b ? row.loss_b_to_a_source : row.loss_a_to_b_source) = LossSource::kTrace;
+  row.loss_average_db = average(row.loss_a_to_b_db, row.loss_b_to_a_db);
 }
 
 // How much of a section's length at each end is left out of its attenuation:
@@ -217,6 +253,10 @@ OtdrDataSummary levels_of(const OpenedTraces& traces, const std::string& path) {
 
 double default_tolerance_m(double fibre_length_a_m) { return std::max(10.0, 0.005 * fibre_length_a_m); }
 
+const char* loss_source_word(LossSource source) {
+  return source == LossSource::kTrace ? "trace" : "instrument";
+}
+
 const char* seen_from_word(SeenFrom seen) {
   switch (seen) {
     case SeenFrom::kAToB: return "a_to_b";
@@ -250,11 +290,19 @@ Result<BidirectionalResult> analyse_bidirectional(const DirectionalTrace& a, con
     paired_a[in_a] = paired_b[in_b] = true;
     result.events.push_back(aligned(&events_a->events[in_a], &events_b->events[in_b], mirrored(in_b)));
   }
+  const Result<LossTrace> trace_a = loss_trace(a.record, a.summary);
+  const Result<LossTrace> trace_b = loss_trace(b.record, b.summary);
   for (std::size_t i = 0; i < events_a->events.size(); ++i) {
-    if (!paired_a[i]) result.events.push_back(aligned(&events_a->events[i], nullptr, 0));
+    if (paired_a[i]) continue;
+    AlignedEvent row = aligned(&events_a->events[i], nullptr, 0);
+    add_silent_loss(row, loss_on_trace(a, *events_a, events_a->events[i], trace_b));
+    result.events.push_back(std::move(row));
   }
   for (std::size_t j = 0; j < events_b->events.size(); ++j) {
-    if (!paired_b[j]) result.events.push_back(aligned(nullptr, &events_b->events[j], mirrored(j)));
+    if (paired_b[j]) continue;
+    AlignedEvent row = aligned(nullptr, &events_b->events[j], mirrored(j));
+    add_silent_loss(row, loss_on_trace(b, *events_b, events_b->events[j], trace_a));
+    result.events.push_back(std::move(row));
   }
   std::stable_sort(result.events.begin(), result.events.end(),
                    [](const AlignedEvent& x, const AlignedEvent& y) { return x.position_m < y.position_m; });

@@ -6,6 +6,10 @@
 // events are mirrored onto A's axis by B's own fibre end: x = L_B − d_B, L_B
 // being the distance of B's fibre end (fibre_end_index). Every key event takes
 // part (there are no display thresholds here).
+//
+// Where only one direction's instrument reported an event, the other
+// direction's loss is read off its own trace (least_squares_loss.h), so that
+// every event inside the fibre gets a two-ended figure when the trace allows.
 #pragma once
 
 #include <optional>
@@ -44,12 +48,28 @@ enum class SeenFrom { kBoth, kAToB, kBToA };
 // "both", "a_to_b" or "b_to_a".
 const char* seen_from_word(SeenFrom seen);
 
+// Where a direction's loss comes from: its instrument's key event, or the
+// least-squares step measured on its trace where its instrument was silent.
+enum class LossSource { kInstrument, kTrace };
+
+// "instrument" or "trace".
+const char* loss_source_word(LossSource source);
+
 struct AlignedEvent {
-  double position_m = 0;   // on A's axis: A's distance, else B's mirrored one
-  std::string kind;        // the event code's words, from A's event, else B's
+  // On A's axis: the mean of A's distance and B's mirrored one when both
+  // instruments reported the event, else the reporting side's.
+  double position_m = 0;
+  std::optional<double> position_a_to_b_m;  // A's distance, when A's instrument reported it
+  std::optional<double> position_b_to_a_m;  // B's mirrored distance, when B's instrument reported it
+  std::string kind;                         // the event code's words, from A's event, else B's
   std::optional<double> loss_a_to_b_db;
   std::optional<double> loss_b_to_a_db;
-  std::optional<double> loss_average_db;  // only when both losses exist
+  std::optional<LossSource> loss_a_to_b_source;  // absent with no figure
+  std::optional<LossSource> loss_b_to_a_source;
+  // Why the silent direction's loss could not be read off its trace (a text
+  // of least_squares_loss.h); the event is then judged one way.
+  std::optional<std::string> unmeasured_reason;
+  std::optional<double> loss_average_db;  // whenever both directions have a figure
   std::optional<double> reflectance_a_to_b_db;
   std::optional<double> reflectance_b_to_a_db;
   SeenFrom seen_from = SeenFrom::kBoth;
@@ -104,6 +124,12 @@ struct BidirectionalResult {
 // pairs with B's launch event and B's fibre end with A's launch event,
 // whatever their distance; the other events pair nearest first within the
 // tolerance, each at most once.
+//
+// An event one direction's instrument did not report is measured on that
+// direction's trace: with the reporting event's windows (event_windows),
+// mirrored onto the silent trace by that trace's own fibre end
+// (mirror_windows). A trace that cannot be plotted, a window past the fibre
+// end or in a dead zone leave the event one-way, with the reason.
 //
 // Judging: judge_pair (pair_verdict.h) on the rows as shown, the link between
 // `cords` on A's axis.

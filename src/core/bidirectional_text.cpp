@@ -9,6 +9,10 @@ namespace {
 
 using json = nlohmann::json;
 
+json source_json(const std::optional<LossSource>& source) {
+  return source ? json(loss_source_word(*source)) : json(nullptr);
+}
+
 json event_json(const AlignedEvent& event, std::size_t number, const LinkVerdict& judged) {
   json reasons = json::array();
   for (const Reason& reason : judged.reasons) {
@@ -16,9 +20,14 @@ json event_json(const AlignedEvent& event, std::size_t number, const LinkVerdict
   }
   return {
       {"position_m", event.position_m},
+      {"position_a_to_b_m", json_or_null(event.position_a_to_b_m)},
+      {"position_b_to_a_m", json_or_null(event.position_b_to_a_m)},
       {"kind", event.kind},
       {"loss_a_to_b_db", json_or_null(event.loss_a_to_b_db)},
       {"loss_b_to_a_db", json_or_null(event.loss_b_to_a_db)},
+      {"loss_a_to_b_source", source_json(event.loss_a_to_b_source)},
+      {"loss_b_to_a_source", source_json(event.loss_b_to_a_source)},
+      {"unmeasured_reason", json_or_null(event.unmeasured_reason)},
       {"loss_average_db", json_or_null(event.loss_average_db)},
       {"reflectance_a_to_b_db", json_or_null(event.reflectance_a_to_b_db)},
       {"reflectance_b_to_a_db", json_or_null(event.reflectance_b_to_a_db)},
@@ -79,7 +88,8 @@ json bidirectional_json(const BidirectionalResult& result) {
 std::string bidirectional_csv(const BidirectionalResult& result) {
   std::string out =
       "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
-      "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons\n";
+      "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons,"
+      "position_a_to_b_m,position_b_to_a_m,loss_a_to_b_source,loss_b_to_a_source,unmeasured_reason\n";
   for (std::size_t i = 0; i < result.events.size(); ++i) {
     const AlignedEvent& event = result.events[i];
     CsvLine line(out);
@@ -95,6 +105,13 @@ std::string bidirectional_csv(const BidirectionalResult& result) {
     if (event.verdict) line.word(verdict_word(*event.verdict));
     else line.text(std::nullopt);
     line.text(event_reasons_text(result.link.judged, i + 1));
+    line.number(event.position_a_to_b_m);
+    line.number(event.position_b_to_a_m);
+    for (const std::optional<LossSource>& source : {event.loss_a_to_b_source, event.loss_b_to_a_source}) {
+      if (source) line.word(loss_source_word(*source));
+      else line.text(std::nullopt);
+    }
+    line.text(event.unmeasured_reason);
     line.end();
   }
   return out;

@@ -20,8 +20,10 @@ nlohmann::json bidirectional_json(const BidirectionalResult& result);
 // One header row, then one row per aligned event, lines ending "\n". Numbers
 // in the JSON number layout, an absent figure as an empty cell, `in_link` as
 // "true" or "false", `verdict` as "pass" or "fail" (empty when not judged),
-// `reasons` the event's reasons' texts joined by "; ". The link figures are in
-// the JSON form only.
+// `reasons` the event's reasons' texts joined by "; ", then each direction's
+// position and loss source and the unmeasured reason (columns added after the
+// first eleven, so that readers of those keep working). The link figures are
+// in the JSON form only.
 std::string bidirectional_csv(const BidirectionalResult& result);
 
 }  // namespace traceloom::core

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "src/core/verdict_texts.h"
+
 namespace traceloom::core {
 namespace {
 
@@ -40,6 +42,10 @@ void judge_pair(BidirectionalResult& result, const CordLengths& cords, const Acc
     row.in_link = link.judged.events[i].in_link;
     row.verdict = link.judged.events[i].verdict;
     row.pass = row.verdict != Verdict::kFail;
+    if (row.in_link && i != fibre_end && !row.loss_average_db && events[i].loss_db) {
+      link.judged.warnings.push_back(event_place_text(i, row.position_m) + ": " + kOneWayLoss +
+                                     (row.unmeasured_reason ? " (" + *row.unmeasured_reason + ")" : ""));
+    }
   }
   link.pass = link.judged.verdict != Verdict::kFail;
 }

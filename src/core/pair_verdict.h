@@ -14,8 +14,9 @@ namespace traceloom::core {
 // Each row is judged by the figures it shows: its average loss, or the one
 // loss when one direction saw it, and the reflectances of both directions,
 // except a direction's reflectance at its own fibre end, which is its cord's
-// open end. The row holding A's fibre end is the pair's fibre end and is never
-// judged. Each stretch of fibre between rows counts at its average
+// open end. A row judged on one loss alone adds a warning saying so
+// (kOneWayLoss), with the reason the other direction was not measured. The
+// row holding A's fibre end is the pair's fibre end and is never judged. Each stretch of fibre between rows counts at its average
 // attenuation, or the one direction's.
 void judge_pair(BidirectionalResult& result, const CordLengths& cords, const AcceptanceLimits& limits);
 

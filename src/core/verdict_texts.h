@@ -34,6 +34,9 @@ inline constexpr const char* kNoReceiveConnector =
     "No connector found at the start of the receive cord: the link ends at ";
 inline constexpr const char* kLossNotMeasured = "loss not measured, counted as 0 dB";
 inline constexpr const char* kAttenuationNotMeasured = "attenuation not measured, counted as 0 dB/km";
+// A fibre shot from both ends: an event judged on one direction's loss alone,
+// then why the other direction's trace could not be measured, in brackets.
+inline constexpr const char* kOneWayLoss = "one-way loss, not averaged";
 
 // Warnings that come with no verdict: nothing could be judged.
 inline constexpr const char* kNothingToJudgeNoEvents = "No key events: nothing to judge";

@@ -135,15 +135,23 @@ TEST(Cli, CableJudgedBetweenTheCords) {
   const json result = json::parse(pair.out);
   EXPECT_EQ(result["limits_name"], "Contract 7");
   const json& link = result["link"];
-  EXPECT_EQ(link["link_start_m"], row["link_start_m"]);
-  EXPECT_EQ(link["link_end_m"], row["link_end_m"]);
+  // The cords' connectors, which both directions saw, stand at the mean of
+  // A's place and B's mirrored one, tens of metres at most from A's.
+  EXPECT_EQ(link["link_start_m"], result["events"][1]["position_m"]);
+  EXPECT_NEAR(link["link_start_m"].get<double>(), row["link_start_m"].get<double>(), 30);
+  EXPECT_NEAR(link["link_end_m"].get<double>(), row["link_end_m"].get<double>(), 30);
   EXPECT_EQ(link["verdict"], "fail");
   std::vector<std::string> whats;
   for (const json& reason : link["reasons"]) whats.push_back(reason["what"]);
-  // B saw a 0.222 dB splice A did not: judged on its own, over the contract's 0.2 dB.
-  EXPECT_EQ(whats, (std::vector<std::string>{"splice loss", "attenuation"}));
-  EXPECT_EQ(link["reasons"][0]["text"], "Event 3 at 7,028.30 m: splice loss 0.222 dB > 0.20 dB");
-  EXPECT_EQ(result["events"][2]["verdict"], "fail");
+  EXPECT_EQ(whats, (std::vector<std::string>{"attenuation"}));
+  // B saw a 0.222 dB splice A did not report: A's trace shows 0.02 dB there,
+  // and the average is within the contract's 0.2 dB.
+  const json& splice = result["events"][2];
+  EXPECT_EQ(splice["seen_from"], "b_to_a");
+  EXPECT_EQ(splice["loss_b_to_a_db"], 0.222);
+  EXPECT_EQ(splice["loss_a_to_b_source"], "trace");
+  EXPECT_NEAR(splice["loss_average_db"].get<double>(), 0.121, 0.001);
+  EXPECT_EQ(splice["verdict"], "pass");
   EXPECT_EQ(result["events"][0]["in_link"], false);
 }
 
@@ -224,11 +232,16 @@ TEST(Cli, BidirPrintsJsonOrCsv) {
   ASSERT_EQ(rows.size(), 4u) << as_csv.out;
   EXPECT_EQ(rows[0],
             "position_m,kind,seen_from,loss_a_to_b_db,loss_b_to_a_db,loss_average_db,"
-            "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons");
-  EXPECT_EQ(rows[1], "0.0,Found event - reflective,both,0.25,0.0,0.125,-50.0,-60.0,true,pass,");
-  EXPECT_TRUE(rows[2].ends_with(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,true,pass,"))
+            "reflectance_a_to_b_db,reflectance_b_to_a_db,in_link,verdict,reasons,"
+            "position_a_to_b_m,position_b_to_a_m,loss_a_to_b_source,loss_b_to_a_source,unmeasured_reason");
+  EXPECT_EQ(rows[1], "0.0,Found event - reflective,both,0.25,0.0,0.125,-50.0,-60.0,true,pass,,0.0,0.0,"
+                     "instrument,instrument,");
+  EXPECT_NE(rows[2].find(",Found event - non-reflective,both,0.1,0.1,0.1,-60.0,-60.0,true,pass,,"),
+            std::string::npos)
       << rows[2];
-  EXPECT_TRUE(rows[3].ends_with(",true,,")) << rows[3];  // the fibre end: in the link, never judged
+  EXPECT_TRUE(rows[2].ends_with(",instrument,instrument,")) << rows[2];
+  // The fibre end: in the link, never judged.
+  EXPECT_NE(rows[3].find(",true,,,"), std::string::npos) << rows[3];
 }
 
 // The analysis reads only the records: a trace with nothing to plot is still taken.

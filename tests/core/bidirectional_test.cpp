@@ -1,9 +1,12 @@
 #include "src/core/bidirectional.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "sor/parser.h"
@@ -30,6 +33,9 @@ struct Shot {
   std::vector<Mark> marks;  // the last one is the fibre end
   std::int32_t group_index = 146800;
   std::int16_t nominal_wavelength = 1550;
+  // The trace's level in dB at a distance on its own axis, sampled every 10 m
+  // to 10,020 m; without one, the builder's three samples.
+  std::function<double(double)> level_db = nullptr;
 };
 
 // The travel time, in 100 ps units, of `metres` at `group_index`.
@@ -65,6 +71,14 @@ TraceFile trace_file(const Shot& shot) {
                                .code = mark.code,
                                .end_to_end_loss = 3200,
                                .optical_return_loss = 41000});
+  }
+  if (shot.level_db) {
+    file.data_spacing = {4896718};  // 10 m at group index 146800
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i <= 1002; ++i) {
+      samples.push_back(static_cast<std::uint16_t>(std::lround(65535 - 1000 * shot.level_db(10.0 * i))));
+    }
+    file.groups = {{1000, samples}};
   }
   return file;
 }
@@ -114,7 +128,7 @@ const AlignmentCase kAlignmentCases[] = {
      {{kLaunch, {5000, 0.10}, {10000, 0}}},
      {{kLaunch, {5000 - 9.9, 0.20}, {10000, 0}}},
      10.0,
-     "0 both 0.125 pass | 5000 both 0.150 pass | 10000 both 0.125 pass"},
+     "0 both 0.125 pass | 5005 both 0.150 pass | 10000 both 0.125 pass"},
     {"MirroredJustOutsideTheTolerance",
      {{kLaunch, {5000, 0.10}, {10000, 0}}},
      {{kLaunch, {5000 - 10.1, 0.20}, {10000, 0}}},
@@ -124,7 +138,7 @@ const AlignmentCase kAlignmentCases[] = {
      {{kLaunch, {20000, 0.10}, {40000, 0}}},
      {{kLaunch, {20000 - 150, 0.20}, {40000, 0}}},
      std::nullopt,
-     "0 both 0.125 pass | 20000 both 0.150 pass | 40000 both 0.125 pass"},
+     "0 both 0.125 pass | 20075 both 0.150 pass | 40000 both 0.125 pass"},
     {"DifferentGroupIndexesStillMeetInMetres",
      {{kLaunch, {2500, 0.05}, {8000, 0}}, 146800},
      {{kLaunch, {5500, 0.15}, {8000, 0}}, 147500},
@@ -134,7 +148,7 @@ const AlignmentCase kAlignmentCases[] = {
      {{kLaunch, {10000, 0}}},
      {{kLaunch, {10200, 0}}},
      10.0,
-     "0 both 0.125 pass | 10000 both 0.125 pass"},
+     "0 both 0.125 pass | 10100 both 0.125 pass"},
     {"NoLaunchEventLeavesTheOtherEndAlone",
      {{{1000, 0.05}, {10000, 0}}},
      {{kLaunch, {10000, 0}}},
@@ -197,6 +211,118 @@ TEST_P(Alignment, RowsMatchTable) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Alignment, ::testing::ValuesIn(kAlignmentCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A fibre falling 0.2 dB/km from 20 dB, with a step of `loss_db` between the
+// samples at `after_m` − 10 m and `after_m` on the trace's own axis.
+std::function<double(double)> fibre_with_step(double after_m, double loss_db) {
+  return [=](double x) { return 20 - 0.0002 * x - (x >= after_m - 1 ? loss_db : 0); };
+}
+
+// One row's figures each way: "loss source" for A→B, the same for B→A, the
+// average, then the reason one way was not measured, if any.
+std::string figures_text(const AlignedEvent& row) {
+  const auto source = [](std::optional<LossSource> from) { return from ? loss_source_word(*from) : "-"; };
+  return figure(row.loss_a_to_b_db) + " " + source(row.loss_a_to_b_source) + " | " + figure(row.loss_b_to_a_db) +
+         " " + source(row.loss_b_to_a_source) + " | " + figure(row.loss_average_db) +
+         (row.unmeasured_reason ? " | " + *row.unmeasured_reason : "");
+}
+
+struct SilentCase {
+  const char* name;
+  Shot a;
+  Shot b;
+  std::size_t row;  // the row reported one way only
+  const char* figures;
+};
+
+void PrintTo(const SilentCase& value, std::ostream* out) { *out << value.name; }
+
+// Only one direction's instrument reported the splice (the builder leaves the
+// markers unusable, so its neighbours and the pulse give the windows); the
+// other direction's trace shows a step of 0.2 dB there, or cannot be read.
+const SilentCase kSilentCases[] = {
+    {"ReadOffBsTraceAtTheMirroredPlace",
+     {{kLaunch, {4000, 0.12}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}, 146800, 1550, fibre_with_step(6010, 0.2)},
+     1,
+     "0.120 instrument | 0.200 trace | 0.160"},
+    {"ReadOffAsTraceAtTheMirroredPlace",
+     {{kLaunch, {10000, 0}}, 146800, 1550, fibre_with_step(3010, 0.2)},
+     {{kLaunch, {7000, 0.12}, {10000, 0}}},
+     1,
+     "0.200 trace | 0.120 instrument | 0.160"},
+    {"TraceEndingBeforeTheEvent",
+     {{kLaunch, {4000, 0.12}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}},
+     1,
+     "0.120 instrument | - - | - | Fit window lies past the end of the trace"},
+    {"GhostPastTheFibreEnd",
+     {{kLaunch, {9000, 0}, {10000, 0, -14000, "1E9999"}, {12000, 0.5, -30000, "1F9999"}}},
+     {{kLaunch, {1000, 0}, {10000, 0}}, 146800, 1550, fibre_with_step(6010, 0.2)},
+     3,
+     "0.500 instrument | - - | - | Event lies past the fibre end"},
+    {"EventsCloserThanADeadZone",
+     {{kLaunch, {4000, 0.12}, {4001, 0.1}, {10000, 0}}},
+     {{kLaunch, {10000, 0}}, 146800, 1550, fibre_with_step(6010, 0.2)},
+     1,
+     "0.120 instrument | - - | - | Event has no fibre beside it to fit a line to"},
+};
+
+class SilentDirection : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentDirection, IsMeasuredOnItsTraceOrSaysWhyNot) {
+  const Opened a = opened("a.sor", trace_file(GetParam().a));
+  const Opened b = opened("b.sor", trace_file(GetParam().b));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  ASSERT_LT(GetParam().row, result->events.size()) << rows_text(*result);
+  const AlignedEvent& row = result->events[GetParam().row];
+  EXPECT_NE(row.seen_from, SeenFrom::kBoth);
+  EXPECT_EQ(figures_text(row), GetParam().figures);
+  // The one reporting side places the event.
+  EXPECT_EQ(row.position_m, row.position_a_to_b_m ? *row.position_a_to_b_m : *row.position_b_to_a_m);
+  EXPECT_NE(row.position_a_to_b_m.has_value(), row.position_b_to_a_m.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SilentDirection, ::testing::ValuesIn(kSilentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An event judged on one direction's loss alone says so, with the reason:
+// here B's trace has nothing to plot.
+TEST(Bidirectional, OneWayEventIsJudgedAloneWithAWarning) {
+  const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, 0.35}, {10000, 0}}}));
+  TraceFile unplottable = trace_file({{kLaunch, {10000, 0}}});
+  unplottable.groups = {{1000, {}}};
+  const Opened b = opened("b.sor", unplottable);
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(rows_text(*result), "0 both 0.125 pass | 4000 a_to_b - fail | 10000 both 0.125 pass");
+  EXPECT_EQ(figures_text(result->events[1]), "0.350 instrument | - - | - | Trace has no samples to measure on");
+  EXPECT_THAT(result->link.judged.warnings,
+              ::testing::Contains("Event 2 at 4,000.00 m: one-way loss, not averaged (Trace has no samples to "
+                                  "measure on)"));
+  const auto one_way = [](const std::string& warning) { return warning.find("one-way") != std::string::npos; };
+  EXPECT_EQ(std::count_if(result->link.judged.warnings.begin(), result->link.judged.warnings.end(), one_way), 1);
+}
+
+// Seen from both ends, an event stands at the mean of its two places.
+TEST(Bidirectional, EventSeenBothWaysStandsAtTheMeanPosition) {
+  const Opened a = opened("a.sor", trace_file({{kLaunch, {4000, 0.1}, {10000, 0}}}));
+  const Opened b = opened("b.sor", trace_file({{kLaunch, {5992, 0.1}, {10010, 0}}}));
+  auto result = analyse_bidirectional(a.view(), b.view(), std::nullopt, AcceptanceLimits{});
+  ASSERT_TRUE(result) << result.error().message();
+  ASSERT_EQ(result->events.size(), 3u);
+  const AlignedEvent& splice = result->events[1];
+  EXPECT_NEAR(*splice.position_a_to_b_m, 4000, 0.01);
+  EXPECT_NEAR(*splice.position_b_to_a_m, 4018, 0.01);
+  EXPECT_NEAR(splice.position_m, 4009, 0.01);
+  EXPECT_EQ(splice.loss_a_to_b_source, LossSource::kInstrument);
+  EXPECT_EQ(splice.loss_b_to_a_source, LossSource::kInstrument);
+  EXPECT_FALSE(splice.unmeasured_reason);
+  const AlignedEvent& end = result->events[2];  // A's end at 10,000 m, B's launch mirrored to 10,010 m
+  EXPECT_NEAR(end.position_m, 10005, 0.01);
+  EXPECT_NEAR(result->link.sections[0].to_m, 4009, 0.01);
+}
 
 TEST(Bidirectional, GhostPastTheFibreEndDoesNotSetTheLength) {
   const Opened a = opened("a.sor", trace_file({{kLaunch, {10000, 0, -14000, "1E9999"}, {21200, 0}}}));
@@ -398,6 +524,30 @@ Opened opened_corpus(const std::string& name) {
   auto record = sor::parse_file(std::as_bytes(std::span(bytes->data(), bytes->size())));
   EXPECT_TRUE(record) << name;
   return {name, *record, build_summary(*record).value()};
+}
+
+// The cable sample, each fibre both ways: every event inside the link between
+// the cords gets a two-ended figure, those one instrument did not report
+// measured on the other direction's trace, and averaged.
+TEST(Bidirectional, CablePairsAverageEveryEventInsideTheLink) {
+  std::size_t measured = 0;
+  for (const std::string fibre : {"0001", "0002", "0003", "0004"}) {
+    const Opened east = opened_corpus("cable/ELMMIL" + fibre + "_1550.sor");
+    const Opened west = opened_corpus("cable/MILELM" + fibre + "_1550.sor");
+    for (const auto& [a, b] : {std::pair{&east, &west}, std::pair{&west, &east}}) {
+      SCOPED_TRACE(a->path);
+      auto result = analyse_bidirectional(a->view(), b->view(), std::nullopt, AcceptanceLimits{}, {1000, 1000});
+      ASSERT_TRUE(result) << result.error().message();
+      for (std::size_t i = 0; i < result->events.size(); ++i) {
+        const AlignedEvent& row = result->events[i];
+        if (!row.in_link || i == result->link.judged.fibre_end) continue;
+        SCOPED_TRACE(row.position_m);
+        EXPECT_TRUE(row.loss_average_db) << row.unmeasured_reason.value_or("");
+        measured += row.loss_a_to_b_source == LossSource::kTrace || row.loss_b_to_a_source == LossSource::kTrace;
+      }
+    }
+  }
+  EXPECT_GE(measured, 40u);  // 42 events one instrument did not report
 }
 
 // Every fibre of the cable sample, both ways, under the default limits and

@@ -369,9 +369,11 @@ TEST_F(Commands, BidirectionalReplyHasSortedKeysNullsAndTheCallersLimits) {
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_TRUE(reply->starts_with(R"({"events":[{"event_a":1,"event_b":3,"in_link":true,)"
                                  R"("kind":"Found event - reflective","loss_a_to_b_db":0.25,)"
-                                 R"("loss_average_db":0.125,"loss_b_to_a_db":0.0,"pass":true,"position_m":0.0,)"
+                                 R"("loss_a_to_b_source":"instrument","loss_average_db":0.125,"loss_b_to_a_db":0.0,)"
+                                 R"("loss_b_to_a_source":"instrument","pass":true,"position_a_to_b_m":0.0,)"
+                                 R"("position_b_to_a_m":0.0,"position_m":0.0,)"
                                  R"("reasons":[],"reflectance_a_to_b_db":null,"reflectance_b_to_a_db":-60.0,)"
-                                 R"("seen_from":"both","verdict":"pass"})"))
+                                 R"("seen_from":"both","unmeasured_reason":null,"verdict":"pass"})"))
       << *reply;
   const json result = json::parse(*reply);
   EXPECT_NEAR(result["tolerance_m"].get<double>(), 50.0, 0.001);
