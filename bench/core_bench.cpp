@@ -4,8 +4,8 @@
 // for them (samples as bytes, record without bulk arrays), and for a long synthetic trace
 // the streamed summary reply against the same reply through the one reply
 // writer and against formatting its doubles alone (the reply should cost at
-// most twice that); and the pairing of a table's traces, which compares every
-// two of them.
+// most twice that); the pairing of a table's traces, which compares every
+// two of them; and the two-ended analysis of each fibre of the cable sample.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/core/bidirectional.h"
 #include "src/core/commands.h"
 #include "src/core/trace_data.h"
 #include "src/core/trace_pairing.h"
@@ -201,7 +202,29 @@ void BM_PairTraces(benchmark::State& state) {
 }
 BENCHMARK(BM_PairTraces)->Arg(48)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// One fibre of the cable sample shot from both ends, both traces opened and
+// plotted beforehand: the analysis alone, as the pair's view asks for it.
+void bidirectional_pair(benchmark::State& state, const std::string& fibre) {
+  const std::string east = std::string(TRACELOOM_CORPUS_DIR) + "/cable/ELMMIL" + fibre + "_1550.sor";
+  const std::string west = std::string(TRACELOOM_CORPUS_DIR) + "/cable/MILELM" + fibre + "_1550.sor";
+  OpenedTraces traces(null_log);
+  if (!traces.open_sorfile(east) || !traces.open_sorfile(west)) {
+    state.SkipWithError("cable trace did not open");
+    return;
+  }
+  for (auto _ : state) {
+    auto result = traceloom::core::analyse_opened(traces, east, west, std::nullopt, {});
+    if (!result) state.SkipWithError("cable pair was not analysed");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
 void register_corpus_benchmarks() {
+  for (const char* fibre : {"0001", "0002", "0003", "0004"}) {
+    benchmark::RegisterBenchmark((std::string("BM_BidirectionalCablePair/") + fibre).c_str(), bidirectional_pair,
+                                 std::string(fibre))
+        ->Unit(benchmark::kMicrosecond);
+  }
   for (const auto& entry : std::filesystem::directory_iterator(TRACELOOM_CORPUS_DIR)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name.starts_with("rev1_") || name == "README.md") continue;
