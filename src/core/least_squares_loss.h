@@ -5,9 +5,10 @@
 // Instruments measure an event this way and store where they fitted in the
 // event's marker locations ("LS" technique); the same windows, mirrored, tell
 // where to measure the event on the trace shot from the fibre's other end,
-// when that direction's instrument did not report it:
+// when that direction's instrument did not report it (events without marker
+// windows take windows built from their neighbours: event_windows):
 //
-//   const auto windows = marker_windows(event_a, group_index_a);
+//   const auto windows = event_windows(record_a, index_a);
 //   const auto trace_b = loss_trace(record_b, summary_b);
 //   if (windows && trace_b) loss = measure_loss(*trace_b, mirror_windows(*windows, trace_b->fibre_end_m));
 //
