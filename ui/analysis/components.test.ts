@@ -243,15 +243,17 @@ describe('markers', () => {
 })
 
 describe('EventTable', () => {
+  // A reflective launch, a splice the default loss threshold hides, a splice and the fibre end.
+  const record = sorRecord({
+    events: [
+      { at: 0, code: '1F9999', reflectanceDb: -40 },
+      { at: 500, code: '0F9999', lossDb: 0.01 },
+      { at: 900, code: '0F9999', lossDb: 0.2 },
+    ],
+    end: { at: 1000 },
+  })
+
   it('heads the table with the shown and hidden counts and badges the launch event', async () => {
-    const record = sorRecord({
-      events: [
-        { at: 0, code: '1F9999', reflectanceDb: -40 },
-        { at: 500, code: '0F9999', lossDb: 0.01 },
-        { at: 900, code: '0F9999', lossDb: 0.2 },
-      ],
-      end: { at: 1000 },
-    })
     const files = await openWorkspace({ 'a.sor': { record, graph: falling } })
     files.setCurrentFile('a.sor')
     const wrapper = mount(EventTable)
@@ -265,14 +267,6 @@ describe('EventTable', () => {
   })
 
   it('numbers the events as the report does and counts the loss from the start of the judged link', async () => {
-    const record = sorRecord({
-      events: [
-        { at: 0, code: '1F9999', reflectanceDb: -40 },
-        { at: 500, code: '0F9999', lossDb: 0.01 },
-        { at: 900, code: '0F9999', lossDb: 0.2 },
-      ],
-      end: { at: 1000 },
-    })
     const files = await openWorkspace({ 'a.sor': { record, graph: falling } })
     files.setCurrentFile('a.sor')
     const wrapper = mount(EventTable)
