@@ -115,8 +115,22 @@ describe('analysis view', () => {
     await selectTrace(driver, traceA)
     await driver.wait(() => chartIsDrawn(driver), waitMs, 'chart canvas drawn')
     const heading = await driver.findElement(By.css('.link-events h5')).getText()
-    assert.match(heading, /^Link Events \(\d+ shown/)
-    assert.ok((await countOf(driver, '.link-events tbody tr')) >= 1)
+    assert.match(heading, /^Link Events \(4 shown , 1 hidden by thresholds\)/)
+    // The faint reflection at event 4 is hidden; the numbers are the file's, as the report's.
+    // Once the judge's row arrives, the events in the link carry their loss from its start.
+    const lastCumulative = 'return document.querySelector(".link-events tbody tr:last-child td:nth-child(6)").textContent.trim()'
+    await driver.wait(async () => (await driver.executeScript(lastCumulative)) !== '—', waitMs, 'the cumulative loss')
+    const table = await driver.executeScript(`
+      const headers = [...document.querySelectorAll('.link-events thead th')]
+      return {
+        headers: headers.map((cell) => cell.textContent.trim()),
+        lines: Math.max(...headers.map((cell) => Math.round((cell.clientHeight - 8) / parseFloat(getComputedStyle(cell).lineHeight)))),
+        rows: [...document.querySelectorAll('.link-events tbody tr')].map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent.trim())),
+      }`)
+    assert.deepEqual(table.headers, ['#', 'Dist. (m)', 'Type', 'Refl. (dB)', 'Loss (dB)', 'Cum. (dB)', 'dB/km', 'Result'])
+    assert.ok(table.lines <= 2, `headers on ${table.lines} lines at 800 × 600`)
+    assert.deepEqual(table.rows.map((row) => row[0]), ['1', '2', '3', '5', '6'])
+    assert.ok(table.rows.every((row) => /^\d+\.\d{3}$/.test(row[5])), `cumulative losses ${table.rows.map((row) => row[5])}`)
   })
 
   it('places two cursors in cursor mode and saves them beside the trace', async () => {

@@ -341,7 +341,7 @@ describe('report and exports', () => {
       assert.ok(text.includes(shown), `printed: ${shown}`)
     }
     // The summary cards and the event table of the screen view, and the file list's heading.
-    for (const hidden of ['End-to-End Loss', 'Test Parameters', 'Reflectance (dB)', 'Cmp', 'Fit Traces']) {
+    for (const hidden of ['End-to-End Loss', 'Test Parameters', 'Refl. (dB)', 'Cmp', 'Fit Traces']) {
       assert.ok(!text.includes(hidden), `not printed: ${hidden}`)
     }
     assert.match(pdfInfo(destination).pageSize, /^612 x 792 pts/)
@@ -362,5 +362,33 @@ describe('report and exports', () => {
     assert.ok(text.includes('No file selected'), 'printed: the empty analysis view')
     // The file list's heading and the start of its (wrapping) file name.
     for (const hidden of ['Cmp', 'EXFO']) assert.ok(!text.includes(hidden), `not printed: ${hidden}`)
+  })
+
+  // The EXFO trace's thresholds hide three small gains and a faint reflection; with no cords its link runs
+  // from the launch to the fibre end, whose row's cumulative loss is the native judge's link loss.
+  test("the printed event table numbers the events as the file does, says which it skips and sums the link's loss", async () => {
+    await (await driver.findElement(By.css('td.file-cell'))).click()
+    await waitUntil(driver, 'return !!document.querySelector(".report-page .report-verdict")', 'the verdict')
+    const report = await driver.executeScript(`
+      const cells = (row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent.trim())
+      const link = [...document.querySelectorAll('.report-verdict tr')].find((row) => row.querySelector('th').textContent === 'Link')
+      return {
+        headers: [...document.querySelectorAll('.report-events thead th')].map((cell) => cell.textContent.trim()),
+        rows: [...document.querySelectorAll('.report-events tbody tr')].map(cells),
+        note: document.querySelector('.report-hidden-events')?.textContent ?? null,
+        link: link.querySelector('td').textContent,
+      }`)
+    assert.deepEqual(report.headers, ['#', 'Distance (m)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Cum. Loss (dB)', 'Slope (dB/km)'])
+    const numbers = report.rows.map((row) => Number(row[0]))
+    assert.deepEqual(numbers, Array.from({ length: 24 }, (_, index) => index + 1).filter((number) => ![5, 10, 13, 14].includes(number)))
+    assert.equal(report.note, 'Events 5, 10, 13, 14 are hidden by the display thresholds.')
+    assert.ok(report.rows.every((row) => /^-?\d+\.\d{3}$/.test(row[5])), 'every event lies in the link')
+    assert.equal(`loss ${report.rows.at(-1)[5]} dB`, /loss [\d.]+ dB/.exec(report.link)[0])
+    const destination = join(out, 'printed-events.pdf')
+    await printToPdf(driver, destination)
+    const text = pdfText(destination)
+    for (const printed of ['Cum. Loss', 'Events 5, 10, 13, 14 are hidden by the display thresholds.']) {
+      assert.ok(text.includes(printed), `printed: ${printed}`)
+    }
   })
 })

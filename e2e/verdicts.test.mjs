@@ -94,7 +94,7 @@ describe('verdicts on the cable sample', () => {
     const reasons = await driver.executeScript('return [...document.querySelectorAll(".verdict-reason")].map((item) => item.textContent.replace(/^✕\\s*/, "").trim())')
     assert.ok(reasons.length > 0 && reasons.every((reason) => reason.includes('splice loss')), reasons.join('\n'))
     const failingRows = await driver.executeScript(`return [...document.querySelectorAll('.link-events tr.failing-event')].map((row) => ({
-      distance: row.querySelector('td').textContent.trim(), title: row.getAttribute('title'), mark: row.querySelector('.event-fail')?.textContent.trim() }))`)
+      distance: row.querySelector('td.event-distance').textContent.trim(), title: row.getAttribute('title'), mark: row.querySelector('.event-fail')?.textContent.trim() }))`)
     assert.ok(failingRows.length > 0, 'a failing event marked')
     for (const row of failingRows) {
       assert.equal(row.mark, '✕ FAIL')

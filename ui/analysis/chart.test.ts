@@ -103,7 +103,7 @@ describe('chartOption with one file', () => {
     expect(series.markLine.symbol).toEqual(['none', 'none'])
     expect(series.markLine.label).toEqual({ show: false })
     const [eventLine, , tagged, untagged, cursorA] = series.markLine.data
-    expect(eventLine).toEqual({ xAxis: eventLine.xAxis })
+    expect(withLabelText(eventLine)).toEqual({ xAxis: eventLine.xAxis, name: '1', label: { show: true, formatter: '1' } })
     expect(withLabelText(tagged)).toEqual({
       xAxis: 300,
       name: 'J12',
@@ -270,6 +270,7 @@ describe('event lines', () => {
     loss: 0.2,
     reflectance: null,
     slope: null,
+    cumulativeLoss: null,
     launch: false,
     last: false,
     outsideLink: false,
@@ -278,10 +279,14 @@ describe('event lines', () => {
   })
   const reason = { event: 7, distance_m: 120, what: 'splice loss', value: 0.2, limit: 0.1, text: 'Event 7' }
 
-  it('labels a failing event with a cross and its number, pales a cord event, leaves the others plain', () => {
-    const [failing, cord, plain] = eventLines([event({ index: 7, reasons: [reason] }), event({ outsideLink: true }), event({})])
-    expect([failing.name, failing.label?.formatter(), failing.lineStyle?.color]).toEqual(['✕ 7', '✕ 7', '#dc3545'])
-    expect([cord.label, cord.lineStyle?.type]).toEqual([undefined, 'dashed'])
-    expect(plain).toEqual({ xAxis: 120 })
+  it('labels every line with the number the tables give its event, a failing one with a cross too', () => {
+    // A file may number its events from 0: the judge's place in the record is not the label.
+    const lines = eventLines([event({ number: 6, index: 7, reasons: [reason] }), event({ number: 2, outsideLink: true }), event({ number: 3 })])
+    expect(lines.map((line) => [line.name, line.label?.formatter(), line.label?.color, line.lineStyle?.type])).toEqual([
+      ['✕ 6', '✕ 6', '#dc3545', 'solid'],
+      ['2', '2', '#adb5bd', 'dashed'],
+      ['3', '3', undefined, undefined],
+    ])
+    expect(lines.map((line) => line.xAxis)).toEqual([120, 120, 120])
   })
 })

@@ -19,7 +19,8 @@ export interface MarkLineItem {
   xAxis: number
   name?: string
   lineStyle?: { type: 'dashed' | 'solid'; color: string; width: number }
-  label?: { show: true; formatter: () => string; color: string; fontWeight: 'bold'; position?: 'insideEndTop' }
+  /** Without a colour the label takes its line's. */
+  label?: { show: true; formatter: () => string; color?: string; fontWeight?: 'bold'; position?: 'insideEndTop' }
 }
 
 // A label text given as a string would be read as a template, so a tag such as "{c}" would show
@@ -31,13 +32,15 @@ function labelText(text: string): () => string {
 export type Band = [{ xAxis: number }, { xAxis: number }]
 
 // Event lines stand at each event's marker location 2, the instrument's own event mark; the
-// event table uses the propagation time, so the two need not coincide. A failing event's line is
-// red and labelled "✕" with its number, so that it shows without colour too; a cord event's is
-// pale; the others keep the series' own look.
+// event table uses the propagation time, so the two need not coincide. Each line carries the
+// event's number as the tables and the report give it. A failing event's line is red and its
+// number has a "✕", so that it shows without colour too; a cord event's is pale; the others keep
+// the series' own look.
 export function eventLines(events: readonly LinkEvent[]): MarkLineItem[] {
   return events.map((event) => {
+    const number = String(event.number)
     if (event.reasons.length > 0) {
-      const name = `✕ ${event.index}`
+      const name = `✕ ${number}`
       return {
         xAxis: event.markDistance_m,
         name,
@@ -45,8 +48,15 @@ export function eventLines(events: readonly LinkEvent[]): MarkLineItem[] {
         label: { show: true, formatter: labelText(name), color: failingEventColour, fontWeight: 'bold' },
       }
     }
-    if (event.outsideLink) return { xAxis: event.markDistance_m, lineStyle: { type: 'dashed', color: cordEventColour, width: 1 } }
-    return { xAxis: event.markDistance_m }
+    if (event.outsideLink) {
+      return {
+        xAxis: event.markDistance_m,
+        name: number,
+        lineStyle: { type: 'dashed', color: cordEventColour, width: 1 },
+        label: { show: true, formatter: labelText(number), color: cordEventColour },
+      }
+    }
+    return { xAxis: event.markDistance_m, name: number, label: { show: true, formatter: labelText(number) } }
   })
 }
 

@@ -15,6 +15,8 @@ import { openWorkspace, savedAnnotations, sorRecord } from '../store/testWorkspa
 import { resettingAnalysisView } from './testView'
 import { useAnnotationsStore } from '../store/annotations'
 import { useViewSettingsStore } from '../store/viewSettings'
+import { useTraceTableStore } from '../store/traceTable'
+import { tableRow } from '../rules/traceTableFixtures'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -241,24 +243,51 @@ describe('markers', () => {
 })
 
 describe('EventTable', () => {
+  // A reflective launch, a splice the default loss threshold hides, a splice and the fibre end.
+  const record = sorRecord({
+    events: [
+      { at: 0, code: '1F9999', reflectanceDb: -40 },
+      { at: 500, code: '0F9999', lossDb: 0.01 },
+      { at: 900, code: '0F9999', lossDb: 0.2 },
+    ],
+    end: { at: 1000 },
+  })
+
   it('heads the table with the shown and hidden counts and badges the launch event', async () => {
-    const record = sorRecord({
-      events: [
-        { at: 0, code: '1F9999', reflectanceDb: -40 },
-        { at: 500, code: '0F9999', lossDb: 0.01 },
-        { at: 900, code: '0F9999', lossDb: 0.2 },
-      ],
-      end: { at: 1000 },
-    })
     const files = await openWorkspace({ 'a.sor': { record, graph: falling } })
     files.setCurrentFile('a.sor')
     const wrapper = mount(EventTable)
     expect(wrapper.find('h5').text()).toBe('Link Events (2 shown , 1 hidden by thresholds)')
     expect(wrapper.findAll('.launch-badge').map((badge) => badge.text())).toEqual(['launch'])
-    expect(cellTexts(wrapper, 'table').map((row) => row[1])).toEqual([
+    expect(cellTexts(wrapper, 'table').map((row) => row[2])).toEqual([
       'Found event - reflective launch',
       'Found event - non-reflective',
       'End of fibre - non-reflective',
+    ])
+  })
+
+  it('numbers the events as the report does and counts the loss from the start of the judged link', async () => {
+    const files = await openWorkspace({ 'a.sor': { record, graph: falling } })
+    files.setCurrentFile('a.sor')
+    const wrapper = mount(EventTable)
+    expect(wrapper.findAll('thead th').map((th) => [th.text(), th.attributes('title') ?? ''])).toEqual([
+      ['#', 'Event number, as the report numbers it'],
+      ['Dist. (m)', 'Distance (m)'],
+      ['Type', ''],
+      ['Refl. (dB)', 'Reflectance (dB)'],
+      ['Loss (dB)', ''],
+      ['Cum. (dB)', 'Cumulative loss from the start of the link (dB)'],
+      ['dB/km', 'Attenuation of the fibre section before the event (dB/km)'],
+      ['Result', ''],
+    ])
+    // A launch cord ending at the hidden splice: the launch is on the cord, the splice's loss counts.
+    const link = { link_start_m: 500, link_start_event: 2, link_end_m: 1000, link_end_event: 4, fibre_end_event: 4 }
+    useTraceTableStore().rows.set('a.sor', tableRow('a.sor', { verdict: 'pass', ...link }))
+    await wrapper.vm.$nextTick()
+    expect(cellTexts(wrapper, 'table').map((row) => [row[0], row[5], row[6]])).toEqual([
+      ['1', '—', '0.000'],
+      ['3', '0.210', '0.000'],
+      ['4', '0.210', ''],
     ])
   })
 })

@@ -93,9 +93,9 @@ describe('link event rows', () => {
   it('shows the events passing the thresholds, then the end of the link', async () => {
     await openWorkspace({ 'a.sor': { record } })
     expect(linkEventRows(useViewSettingsStore().values, record)).toEqual([
-      { key: 'event-0', number: 1, distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500', slope: '0.000', outsideLink: false, failing: null },
-      { key: 'event-1', number: 3, distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300', slope: '0.000', outsideLink: false, failing: null },
-      { key: 'end-of-link', number: 4, distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010', slope: '', outsideLink: false, failing: null },
+      { key: 'event-0', number: 1, distance: '0.00', type: 'Found event - reflective', launch: true, reflectance: '-45.68', loss: '0.500', slope: '0.000', cumulativeLoss: '—', outsideLink: false, failing: null },
+      { key: 'event-1', number: 3, distance: '2,000.00', type: 'Found event - non-reflective', launch: false, reflectance: '-50.00', loss: '0.300', slope: '0.000', cumulativeLoss: '—', outsideLink: false, failing: null },
+      { key: 'end-of-link', number: 4, distance: '5,000.00', type: 'End of fibre - non-reflective', launch: false, reflectance: '-14.20', loss: '0.010', slope: '', cumulativeLoss: '—', outsideLink: false, failing: null },
     ])
     expect(linkEventCounts(useViewSettingsStore().values, record)).toEqual({ shown: 2, hidden: 1 })
   })

@@ -74,12 +74,32 @@ describe('ReportPage', () => {
     workspace({ '/t/Span7.sor': { record } })
     const wrapper = mount(ReportPage)
     const events = section(wrapper, 'Link Events')!
-    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (m)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Slope (dB/km)'])
+    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (m)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Cum. Loss (dB)', 'Slope (dB/km)'])
     expect(events.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual([
-      ['1', '2,042.18', 'Found event - reflective (launch)', '0.123', '-45.67', '0.350'],
-      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '-20.00', ''],
+      ['1', '2,042.18', 'Found event - reflective (launch)', '0.123', '-45.67', '—', '0.350'],
+      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '-20.00', '—', ''],
     ])
     expect(texts(section(wrapper, 'Summary')!, 'td').at(-1)).toBe('3')
+  })
+
+  it('says below the events which numbers the thresholds hide, and nothing when none is hidden', async () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage)
+    expect(section(wrapper, 'Link Events')!.find('.report-hidden-events').text()).toBe('Event 2 is hidden by the display thresholds.')
+    useViewSettingsStore().setLossThreshold(0)
+    await wrapper.vm.$nextTick()
+    expect(section(wrapper, 'Link Events')!.find('.report-hidden-events').exists()).toBe(false)
+  })
+
+  it("counts the cumulative loss from the start of the trace's judged link", async () => {
+    workspace({ '/t/Span7.sor': { record } })
+    const wrapper = mount(ReportPage)
+    const link = { link_start_m: 2042.183, link_start_event: 1, link_end_m: 5105.457, link_end_event: 3, fibre_end_event: 3 }
+    useTraceTableStore().rows.set('/t/Span7.sor', tableRow('/t/Span7.sor', { verdict: 'pass', ...link }))
+    await wrapper.vm.$nextTick()
+    // The launch's 0.123 dB, the hidden splice's 0.010 dB and 3.063 km of fibre at 0.35 dB/km
+    // before the end, whose own loss is not the link's.
+    expect(texts(section(wrapper, 'Link Events')!, 'tbody td:nth-child(6)')).toEqual(['0.123', '0.848'])
   })
 
   it('shows the em dash for values the instrument did not measure', () => {
@@ -88,8 +108,8 @@ describe('ReportPage', () => {
     workspace({ '/t/Span7.sor': { record: sorRecord({ key_events: { number_of_key_events: 2, key_events: [unmeasured], last_key_event: last } }) } })
     const wrapper = mount(ReportPage)
     expect(section(wrapper, 'Link Events')!.findAll('tbody tr').map((row) => texts(row, 'td'))).toEqual([
-      ['2', '3,063.27', 'Found event - non-reflective', '0.500', '—', '—'],
-      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '—', ''],
+      ['2', '3,063.27', 'Found event - non-reflective', '0.500', '—', '—', '—'],
+      ['3', '5,105.46', 'End of fibre - non-reflective', '0.021', '—', '—', ''],
     ])
     expect(texts(section(wrapper, 'Summary')!, 'td')[0]).toBe('— dB')
   })
@@ -98,8 +118,8 @@ describe('ReportPage', () => {
     workspace({ '/t/Span7.sor': { record } })
     useViewSettingsStore().setDistanceUnit('ft')
     const events = section(mount(ReportPage), 'Link Events')!
-    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (ft)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Slope (dB/mi)'])
-    expect(texts(events, 'tbody tr:first-child td')).toEqual(['1', '6,700.08', 'Found event - reflective (launch)', '0.123', '-45.67', '0.563'])
+    expect(texts(events, 'thead th')).toEqual(['#', 'Distance (ft)', 'Type', 'Loss (dB)', 'Reflect. (dB)', 'Cum. Loss (dB)', 'Slope (dB/mi)'])
+    expect(texts(events, 'tbody tr:first-child td')).toEqual(['1', '6,700.08', 'Found event - reflective (launch)', '0.123', '-45.67', '—', '0.563'])
   })
 
   it.each([

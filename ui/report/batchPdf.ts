@@ -134,6 +134,7 @@ function entryPage(pages: BatchPages, byline: string, entry: TableEntry, judged:
     byline,
     judging: pages.judging,
     judged,
+    traceLink: row,
     trace: pages.traceOf(row.path),
     error: row.error,
     ...pages.annotationsOf(row.path),

@@ -20,6 +20,7 @@ function page(path: string): PageContent {
     cursors: [],
     judging: batchJudging,
     judged: failing,
+    traceLink: null,
     pair: null,
   })
 }

@@ -1,5 +1,6 @@
 // The rows of the report's tables as display texts: cursors and sections of the current file, and
-// the words the report gives a link event's type (its rows are the window's own link-event rows).
+// the words the report gives a link event's type and the events it skips (its rows are the
+// window's own link-event rows).
 // Figures with a fixed number of decimals are plain; distances follow the grouping setting.
 import type { CursorRow, SectionRow } from '../rules/cursors'
 import type { LinkEventRow } from '../rules/linkEventRows'
@@ -51,6 +52,16 @@ export function reportSectionRows(settings: ViewSettings, sections: readonly Sec
       slope: formatAttenuation(settings, figures?.slope),
     }
   })
+}
+
+/**
+ * The line under the report's event table naming the events it skips, so that a number missing
+ * from its first column is not taken for a lost event; null when nothing is hidden.
+ */
+export function hiddenEventsNote(numbers: readonly number[]): string | null {
+  if (numbers.length === 0) return null
+  if (numbers.length === 1) return `Event ${numbers[0]} is hidden by the display thresholds.`
+  return `Events ${numbers.join(', ')} are hidden by the display thresholds.`
 }
 
 // On paper the launch event is marked in its type's words, where the window shows a badge.

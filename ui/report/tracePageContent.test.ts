@@ -5,6 +5,7 @@ import type { ChartSection, PageContent, PageSection, TableSection } from './bat
 import { eventfulRecord, eventfulSamples } from './batchPdfTestPages'
 import { tracePage, type TracePageInput } from './tracePageContent'
 import { batchJudging, failing } from './batchFixtures'
+import { judgedLink } from '../rules/verdictFixtures'
 
 function input(changes: Partial<TracePageInput> = {}): TracePageInput {
   return {
@@ -16,6 +17,7 @@ function input(changes: Partial<TracePageInput> = {}): TracePageInput {
     cursors: [],
     judging: batchJudging,
     judged: null,
+    traceLink: null,
     pair: null,
     ...changes,
   }
@@ -53,6 +55,7 @@ describe('tracePage', () => {
           { label: 'B', distance_m: 2000 },
           { label: 'A', distance_m: 1000 },
         ],
+        traceLink: judgedLink({ link_end_m: 2042.18, link_end_event: 3, fibre_end_event: 3 }),
       }),
     )
     expect(page.header).toEqual({
@@ -80,9 +83,9 @@ describe('tracePage', () => {
     ])
     expect(table(page, 'Annotations').rows).toEqual([['manhole 4', '700.00 m', 'splice tray']])
     expect(table(page, 'Link Events').rows).toEqual([
-      ['1', '0.00', 'Found event - reflective (launch)', '0.120', '-45.00', '0.000'],
-      ['2', '1,021.09', 'Found event - non-reflective', '0.310', '—', '0.000'],
-      ['3', '2,042.18', 'End of fibre - non-reflective', '0.000', '—', ''],
+      ['1', '0.00', 'Found event - reflective (launch)', '0.120', '-45.00', '0.120', '0.000'],
+      ['2', '1,021.09', 'Found event - non-reflective', '0.310', '—', '0.430', '0.000'],
+      ['3', '2,042.18', 'End of fibre - non-reflective', '0.000', '—', '0.430', ''],
     ])
     expect(chart(page)).toMatchObject({
       events: [0, expect.closeTo(1021.09, 2), expect.closeTo(2042.18, 2)],
@@ -92,6 +95,12 @@ describe('tracePage', () => {
         { x: 1000, label: 'A' },
       ],
     })
+  })
+
+  it('says under the events which numbers the thresholds hide', () => {
+    const page = tracePage(input({ settings: viewSettings({ lossThresholdDb: 0.5 }) }))
+    expect(table(page, 'Link Events').rows.map((row) => row[0])).toEqual(['1', '3'])
+    expect(page.sections.at(-1)).toEqual({ kind: 'note', text: 'Event 2 is hidden by the display thresholds.' })
   })
 
   it('carries the verdict after the summary: the result with its limits, the cords, the link and the reasons', () => {

@@ -9,6 +9,7 @@ import {
   type BidirectionalResult,
 } from '../rules/bidirectional'
 import { cursorRows, sectionRows } from '../rules/cursors'
+import { hiddenEventNumbers } from '../rules/events'
 import { linkEventRows } from '../rules/linkEventRows'
 import { linkEvents } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
@@ -18,9 +19,9 @@ import type { Cursor, Marker, SORFile, TraceSamples } from '../rules/types'
 import { attenuationUnitLabel } from '../rules/units'
 import type { FieldsSection, PageContent, PageSection, TableColumn, TableSection } from './batchPageModel'
 import { equipmentText, reportFields, type ReportFields } from './reportFields'
-import { reportCursorRows, reportEventType, reportSectionRows } from './reportTables'
+import { hiddenEventsNote, reportCursorRows, reportEventType, reportSectionRows } from './reportTables'
 import { traceChart, type PlottedTrace } from './traceChartContent'
-import type { JudgingSettings } from '../rules/verdict'
+import type { JudgedLink, JudgingSettings } from '../rules/verdict'
 import { verdictBlock, type NamedJudgedLink } from './verdictBlock'
 
 export const TRACE_PAGE_TITLE = 'OTDR Trace Report'
@@ -45,6 +46,8 @@ export interface TracePageInput {
   judging: JudgingSettings
   /** The native judge's verdict: the trace's row's, a pair's analysis's; null when none has arrived. */
   judged: NamedJudgedLink | null
+  /** The trace's own judged link (also on a pair's page): its event table's losses count from its start. */
+  traceLink: JudgedLink | null
   /** For a pair: the trace shot from the other end and the analysis of the two. */
   pair: { b: TraceData; analysis: BidirectionalResult | null } | null
 }
@@ -230,10 +233,11 @@ function markerSection(settings: ViewSettings, markers: readonly Marker[]): Tabl
   ]
 }
 
-function eventSection(settings: ViewSettings, record: SORFile): TableSection[] {
-  const rows = linkEventRows(settings, record)
+function eventSection(settings: ViewSettings, record: SORFile, link: JudgedLink | null): PageSection[] {
+  const rows = linkEventRows(settings, record, link)
   if (rows.length === 0) return []
   const unit = settings.distanceUnit
+  const hidden = hiddenEventsNote(hiddenEventNumbers(settings, record))
   return [
     {
       kind: 'table',
@@ -244,10 +248,20 @@ function eventSection(settings: ViewSettings, record: SORFile): TableSection[] {
         column('Type', false, 3),
         column('Loss (dB)', true, 0.6),
         column('Reflect. (dB)', true, 0.6),
+        column('Cum. Loss (dB)', true, 0.7),
         column(`Slope (${attenuationUnitLabel(unit)})`, true, 0.6),
       ],
-      rows: rows.map((row) => [String(row.number), row.distance, reportEventType(row), row.loss, row.reflectance, row.slope]),
+      rows: rows.map((row) => [
+        String(row.number),
+        row.distance,
+        reportEventType(row),
+        row.loss,
+        row.reflectance,
+        row.cumulativeLoss,
+        row.slope,
+      ]),
     },
+    ...(hidden == null ? [] : [{ kind: 'note' as const, text: hidden }]),
   ]
 }
 
@@ -274,7 +288,7 @@ export function tracePage(input: TracePageInput): PageContent {
       ...(input.pair == null ? [] : bothDirectionsSections(settings, trace.path, input.pair.b.path, input.pair.analysis)),
       ...cursorSections(input, shown),
       ...markerSection(settings, input.markers),
-      ...eventSection(settings, trace.record),
+      ...eventSection(settings, trace.record, input.traceLink),
     ],
   }
 }

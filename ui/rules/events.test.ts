@@ -3,6 +3,7 @@ import {
   describeEventCode,
   eventDistanceMetres,
   fibreEndEvent,
+  hiddenEventNumbers,
   isLaunchEvent,
   keyEventSlope,
   keyEventValue,
@@ -155,6 +156,19 @@ describe('key events', () => {
   it('keeps the visible events in file order and never the last one', () => {
     expect(visibleKeyEvents(viewSettings(), record(events)).map((e) => e.event_number)).toEqual([1, 3])
     expect(visibleKeyEvents(viewSettings(), record(null))).toEqual([])
+  })
+
+  it.each([
+    { name: 'the faint splice', thresholds: viewSettings(), hidden: [2] },
+    { name: 'nothing under open thresholds', thresholds: viewSettings({ lossThresholdDb: -1, reflectanceThresholdDb: -100 }), hidden: [] },
+    { name: 'all but the last, which is never listed', thresholds: viewSettings({ lossThresholdDb: 9, reflectanceThresholdDb: 0 }), hidden: [1, 2, 3] },
+  ])('names the hidden events by their stored numbers: $name', ({ thresholds, hidden }) => {
+    expect(hiddenEventNumbers(thresholds, record(events))).toEqual(hidden)
+  })
+
+  it('names hidden events as a file numbering from 0 stores them, and none without key events', () => {
+    expect(hiddenEventNumbers(viewSettings(), record([event(0, '0S'), event(1, '1F', 300, -40000, 1000)]))).toEqual([0])
+    expect(hiddenEventNumbers(viewSettings(), record(null))).toEqual([])
   })
 
   it('lists the visible events and then the last key event with distances', () => {

@@ -105,6 +105,15 @@ export function visibleKeyEvents(thresholds: Thresholds, record: SORFile | null 
   return (record?.key_events?.key_events ?? []).filter((event) => passesThresholds(thresholds, event))
 }
 
+/**
+ * The numbers of the record's key events that the thresholds hide, in file order: the numbers a
+ * table of the shown events skips.
+ */
+export function hiddenEventNumbers(thresholds: Thresholds, record: SORFile | null | undefined): number[] {
+  const events = record?.key_events?.key_events ?? []
+  return events.filter((event) => !passesThresholds(thresholds, event)).map((event) => event.event_number)
+}
+
 /** True for the first reflective ("1") event of the whole list, shown or not. */
 export function isLaunchEvent(record: SORFile | null | undefined, event: KeyEvent | null | undefined): boolean {
   const events = record?.key_events?.key_events

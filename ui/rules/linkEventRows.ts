@@ -16,8 +16,10 @@ export interface LinkEventRow {
   launch: boolean
   loss: string
   reflectance: string
-  /** Empty for the end-of-link event, which has no lead-in. */
+  /** Empty for the end-of-link event, as the report has always shown it. */
   slope: string
+  /** From the start of the judged link; "—" outside it or before there is one. */
+  cumulativeLoss: string
   /** On a cord (or past the fibre end): shown apart, never judged. */
   outsideLink: boolean
   /** Why the judge failed the event, one reason a line; null for an event that did not fail. */
@@ -27,7 +29,7 @@ export interface LinkEventRow {
 /**
  * The events that pass the thresholds in file order, then the end-of-link event whatever the
  * thresholds; empty for a record without key events. With the trace's judged link, the rows
- * outside it and the failing ones say so.
+ * outside it and the failing ones say so, and those inside it give the loss from its start.
  */
 export function linkEventRows(settings: ViewSettings, record: SORFile, link: JudgedLink | null = null): LinkEventRow[] {
   return linkEvents(settings, record, link).map((event, index) => ({
@@ -39,6 +41,7 @@ export function linkEventRows(settings: ViewSettings, record: SORFile, link: Jud
     loss: formatFixed(event.loss, 3),
     reflectance: formatFixed(event.reflectance, 2),
     slope: event.last ? '' : formatFixed(event.slope, 3),
+    cumulativeLoss: formatFixed(event.cumulativeLoss, 3),
     outsideLink: event.outsideLink,
     failing: event.reasons.length === 0 ? null : event.reasons.map((reason) => reason.text).join('\n'),
   }))

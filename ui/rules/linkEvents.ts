@@ -4,6 +4,7 @@
 import {
   describeEventCode,
   eventDistanceMetres,
+  fibreEndEvent,
   isLaunchEvent,
   keyEventSlope,
   keyEventValue,
@@ -15,6 +16,7 @@ import type { KeyEvent, LastKeyEvent, SORFile } from './types'
 import type { JudgedLink, VerdictReason } from './verdict'
 
 export interface LinkEvent {
+  /** The event's number as the file stores it: how the report, the tables and the chart name it. */
   number: number
   /** 1-based place in the record's list of key events: how the judge numbers events. */
   index: number
@@ -32,6 +34,11 @@ export interface LinkEvent {
   reflectance: number | null
   /** The lead-in attenuation in the display unit's attenuation unit (dB/km or dB/mi). */
   slope: number | null
+  /**
+   * dB lost from the start of the judged link up to and including this event, summed as the
+   * judge sums the link's loss; null outside the link or before there is one.
+   */
+  cumulativeLoss: number | null
   /** The record's first reflective event; never the last event. */
   launch: boolean
   /** The end-of-link event, listed whatever the thresholds. */
@@ -56,13 +63,41 @@ function isOutsideLink(link: JudgedLink | null, index: number, distance: number)
   return before || after
 }
 
+/**
+ * Each of the record's events' loss from the start of the link, summed as the judge sums the
+ * link's loss (so the link's last event reads the link's loss): the losses of the link's events
+ * up to and including each, a loss not measured as 0 and never the fibre end's own (its fall into
+ * noise), and each stretch of fibre within the link at its following event's lead-in
+ * attenuation, hidden events included. The file stores no cumulative figure of its own. Null for
+ * the events outside the link (on a cord, past the fibre end) and for every event without a link.
+ */
+function cumulativeLosses(record: SORFile, events: readonly (KeyEvent | LastKeyEvent)[], link: JudgedLink | null): (number | null)[] {
+  const start = link?.link_start_m
+  const end = link?.link_end_m
+  if (link == null || start == null || end == null || events.length === 0) return events.map(() => null)
+  const fibreEnd = events.indexOf(fibreEndEvent(record)!)
+  const distances = events.map((event) => eventDistanceMetres(record, event.event_propogation_time))
+  let total = 0
+  let from = Math.min(start, distances[0])
+  return events.map((event, i) => {
+    if (i > fibreEnd) return null
+    const near = Math.max(from, start)
+    const far = Math.min(distances[i], end)
+    from = distances[i]
+    if (far > near) total += ((keyEventValue(event.attenuation_coefficient_lead_in_fiber) ?? 0) * (far - near)) / 1000
+    const inLink = !isOutsideLink(link, i + 1, distances[i])
+    if (inLink && i !== fibreEnd) total += keyEventValue(event.event_loss) ?? 0
+    return inLink ? total : null
+  })
+}
+
 function linkEvent(
   settings: LinkEventSettings,
   record: SORFile,
   link: JudgedLink | null,
   event: KeyEvent | LastKeyEvent,
   index: number,
-  place: { launch: boolean; last: boolean },
+  place: { launch: boolean; last: boolean; cumulativeLoss: number | null },
 ): LinkEvent {
   const distance = eventDistanceMetres(record, event.event_propogation_time)
   return {
@@ -84,7 +119,8 @@ function linkEvent(
 /**
  * The events that pass the thresholds in file order, then the last key event whatever the
  * thresholds; empty for a record without key events. With the trace's judged link, each says
- * whether it lies outside the link and why it failed, and reads its values as the judge did.
+ * whether it lies outside the link, why it failed and what was lost up to it from the link's
+ * start, and reads its values as the judge did.
  */
 export function linkEvents(
   settings: LinkEventSettings,
@@ -94,10 +130,14 @@ export function linkEvents(
   const keyEvents = record?.key_events
   if (record == null || keyEvents == null) return []
   const indexOf = new Map(keyEvents.key_events.map((event, index) => [event, index + 1]))
+  const lastIndex = keyEvents.key_events.length + 1
+  const cumulative = cumulativeLosses(record, [...keyEvents.key_events, keyEvents.last_key_event], link)
   return [
-    ...visibleKeyEvents(settings, record).map((event) =>
-      linkEvent(settings, record, link, event, indexOf.get(event)!, { launch: isLaunchEvent(record, event), last: false }),
-    ),
-    linkEvent(settings, record, link, keyEvents.last_key_event, keyEvents.key_events.length + 1, { launch: false, last: true }),
+    ...visibleKeyEvents(settings, record).map((event) => {
+      const index = indexOf.get(event)!
+      const place = { launch: isLaunchEvent(record, event), last: false, cumulativeLoss: cumulative[index - 1] }
+      return linkEvent(settings, record, link, event, index, place)
+    }),
+    linkEvent(settings, record, link, keyEvents.last_key_event, lastIndex, { launch: false, last: true, cumulativeLoss: cumulative[lastIndex - 1] }),
   ]
 }
