@@ -46,7 +46,7 @@ void add_losses(std::span<const LinkEvent> events, std::size_t fibre_end, LinkSp
     if (event.loss_db) {
       link.loss_db += *event.loss_db;
     } else {
-      link.warnings.push_back(event_place_text(i, event.distance_m) + ": " + kLossNotMeasured);
+      link.warnings.push_back(event_place_text(events, i) + ": " + kLossNotMeasured);
     }
   }
   link.loss_db += fibre_loss_db;
@@ -110,8 +110,10 @@ std::string span_place_text(const char* what, double from_m, double to_m) {
   return text + "–" + metres_text(to_m);
 }
 
-std::string event_place_text(std::size_t index, double distance_m) {
-  return kEventAt + std::to_string(index + 1) + " at " + metres_text(distance_m);
+std::string event_place_text(std::span<const LinkEvent> events, std::size_t index) {
+  const LinkEvent& event = events[index];
+  const long number = event.number.value_or(static_cast<long>(index) + 1);
+  return kEventAt + std::to_string(number) + " at " + metres_text(event.distance_m);
 }
 
 }  // namespace traceloom::core

@@ -30,6 +30,10 @@ struct LinkEvent {
   // The fibre's attenuation between the previous event (or the start) and
   // this one; absent when not measured.
   std::optional<double> lead_in_attenuation_db_per_km;
+  // The number the event is shown by: a trace's events by the numbers their
+  // file stores (some count from 0), so that a reason's "Event 3" is the row
+  // numbered 3; absent for rows numbered by their place, from 1.
+  std::optional<long> number;
 };
 
 // A link's bound: a distance, at an event (its index) or between events.
@@ -79,7 +83,7 @@ std::string metres_text(double metres);
 // "Link 1,001.86–68,549.48 m", `what` first.
 std::string span_place_text(const char* what, double from_m, double to_m);
 
-// "Event 7 at 37,718.79 m".
-std::string event_place_text(std::size_t index, double distance_m);
+// "Event 7 at 37,718.79 m": the event at `index` in `events`, by its number.
+std::string event_place_text(std::span<const LinkEvent> events, std::size_t index);
 
 }  // namespace traceloom::core

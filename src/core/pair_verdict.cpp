@@ -34,7 +34,8 @@ void judge_pair(BidirectionalResult& result, const CordLengths& cords, const Acc
                       .loss_db = first_of(row.loss_average_db, row.loss_a_to_b_db, row.loss_b_to_a_db),
                       .reflectances_db = {end_of_a ? std::nullopt : row.reflectance_a_to_b_db,
                                           end_of_b ? std::nullopt : row.reflectance_b_to_a_db},
-                      .lead_in_attenuation_db_per_km = lead_in});
+                      .lead_in_attenuation_db_per_km = lead_in,
+                      .number = std::nullopt});  // a pair's rows are numbered by their place
   }
   link.judged = judge_link(events, fibre_end, cords, limits, Reflectances::kBothDirections);
   for (std::size_t i = 0; i < result.events.size(); ++i) {
@@ -43,7 +44,7 @@ void judge_pair(BidirectionalResult& result, const CordLengths& cords, const Acc
     row.verdict = link.judged.events[i].verdict;
     row.pass = row.verdict != Verdict::kFail;
     if (row.in_link && i != fibre_end && !row.loss_average_db && events[i].loss_db) {
-      link.judged.warnings.push_back(event_place_text(i, row.position_m) + ": " + kOneWayLoss +
+      link.judged.warnings.push_back(event_place_text(events, i) + ": " + kOneWayLoss +
                                      (row.unmeasured_reason ? " (" + *row.unmeasured_reason + ")" : ""));
     }
   }

@@ -28,7 +28,7 @@ struct EventJudge {
 
   void judge(std::span<const LinkEvent> events, std::size_t index) {
     const LinkEvent& event = events[index];
-    const std::string place = event_place_text(index, event.distance_m);
+    const std::string place = event_place_text(events, index);
     bool judged = false;
     const std::size_t reasons_before = verdict.reasons.size();
     if (event.loss_db) {
@@ -116,7 +116,8 @@ std::vector<LinkEvent> link_events(const sor::KeyEvents& events, std::int32_t gr
                     .reflective = is_reflective(event.event_code),
                     .loss_db = measured_db(event.event_loss),
                     .reflectances_db = {measured_reflectance_db(event.event_reflectance), std::nullopt},
-                    .lead_in_attenuation_db_per_km = event.attenuation_coefficient_lead_in_fiber / 1000.0});
+                    .lead_in_attenuation_db_per_km = event.attenuation_coefficient_lead_in_fiber / 1000.0,
+                    .number = event.event_number});
   };
   for (const sor::KeyEvent& event : events.key_events) add(event);
   add(events.last_key_event);

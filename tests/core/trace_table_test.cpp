@@ -43,7 +43,10 @@ sor::SORFile small_record() {
   record.key_events.emplace();
   record.key_events->key_events = {event(0, 450, -48000, "1F9999"), event(195870, 120, kNotMeasured, "0F9999"),
                                    event(293804, 40, 0, "0F9999"), event(391739, 600, -52000, "1F9999")};
+  std::int16_t number = 0;
+  for (sor::KeyEvent& numbered : record.key_events->key_events) numbered.event_number = ++number;
   sor::LastKeyEvent& last = record.key_events->last_key_event;
+  last.event_number = ++number;
   last.event_propogation_time = 489674;
   last.event_loss = 9000;
   last.event_reflectance = -14500;

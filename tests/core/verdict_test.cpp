@@ -24,9 +24,9 @@ constexpr std::int32_t kNotMeasured = std::numeric_limits<std::int32_t>::min();
 // the fibre end at 10,000 m; 0.2 dB/km of fibre before every event but the
 // first.
 LinkEvent connector(double at_m, double loss_db, double reflectance_db) {
-  return {at_m, true, loss_db, {reflectance_db, std::nullopt}, 0.2};
+  return {at_m, true, loss_db, {reflectance_db, std::nullopt}, 0.2, std::nullopt};
 }
-LinkEvent splice(double at_m, double loss_db) { return {at_m, false, loss_db, {}, 0.2}; }
+LinkEvent splice(double at_m, double loss_db) { return {at_m, false, loss_db, {}, 0.2, std::nullopt}; }
 
 std::vector<LinkEvent> small_link() {
   return {connector(0, 0.5, -45), connector(1000, 0.4, -50), splice(4000, 0.1),
@@ -85,12 +85,12 @@ const LinkCase kLinkCases[] = {
     {"CordsLongerThanTheFibreLeaveNoLink", {6000, 5000}, small_link(), "none", {}},
     {"LossNotMeasuredCountsAsZero",
      {1000, 1000},
-     with(small_link(), 2, {4000, false, std::nullopt, {}, 0.2}),
+     with(small_link(), 2, {4000, false, std::nullopt, {}, 0.2, std::nullopt}),
      "1000@2 9000@5 8000.00 2.350",
      {"Event 3 at 4,000.00 m: loss not measured, counted as 0 dB"}},
     {"AttenuationNotMeasuredCountsAsZero",
      {1000, 1000},
-     with(small_link(), 3, {6000, false, 0.05, {}, std::nullopt}),
+     with(small_link(), 3, {6000, false, 0.05, {}, std::nullopt, std::nullopt}),
      "1000@2 9000@5 8000.00 2.050",
      {"Fibre 4,000.00–6,000.00 m: attenuation not measured, counted as 0 dB/km"}},
 };
@@ -234,8 +234,10 @@ sor::KeyEvent key_event(std::int32_t time, std::int16_t loss, std::int32_t refle
 // 100 ps units of `metres` at group index 146800.
 std::int32_t at(double metres) { return static_cast<std::int32_t>(std::lround(metres * 1e10 / (299792458.0 / 1.468))); }
 
-// A record of `events`, the last of them the final event.
+// A record of `events`, the last of them the final event, numbered from 1
+// as most instruments number them.
 sor::SORFile record_of(std::vector<sor::KeyEvent> events) {
+  for (std::size_t i = 0; i < events.size(); ++i) events[i].event_number = static_cast<std::int16_t>(i + 1);
   sor::SORFile record;
   record.fixed_parameters.emplace();
   record.fixed_parameters->group_index = 146800;
@@ -246,6 +248,7 @@ sor::SORFile record_of(std::vector<sor::KeyEvent> events) {
   final_event.event_loss = last.event_loss;
   final_event.event_reflectance = last.event_reflectance;
   final_event.event_code = last.event_code;
+  final_event.event_number = last.event_number;
   final_event.attenuation_coefficient_lead_in_fiber = last.attenuation_coefficient_lead_in_fiber;
   events.pop_back();
   record.key_events->key_events = std::move(events);
@@ -306,6 +309,17 @@ TEST(Judge, NotMeasuredFiguresAreNeverJudged) {
   }
   EXPECT_FALSE(measured_db(kNotMeasured));
   EXPECT_EQ(measured_db(0), 0.0);  // a loss of 0 is a measured loss
+}
+
+TEST(Judge, ReasonsNameEventsByTheNumbersTheFileGivesThem) {
+  // Some instruments number their events from 0; the window's rows show the
+  // stored numbers, so a reason's "Event 1" must be the row numbered 1.
+  sor::SORFile record = record_of({key_event(0, 300, -50000, "1F9999"), key_event(at(4000), 900, 0, "0F9999"),
+                                   key_event(at(10000), 0, -14000, "1E9999")});
+  for (sor::KeyEvent& event : record.key_events->key_events) --event.event_number;
+  --record.key_events->last_key_event.event_number;
+  const LinkVerdict verdict = judge_trace(record, {}, event_limits(0.3, 0.75, -35));
+  EXPECT_EQ(reason_texts(verdict), std::vector<std::string>{"Event 1 at 4,000.00 m: splice loss 0.900 dB > 0.30 dB"});
 }
 
 TEST(Judge, RecordWithoutEventsOrDistancesIsNotJudged) {
