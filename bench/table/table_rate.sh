@@ -17,6 +17,7 @@ archive=$(mktemp -d)
 trap 'rm -rf "$archive"' EXIT
 traces=()
 for file in "$root"/tests/corpus/*; do
+  [[ -f "$file" ]] || continue  # the cable sample's folder is a job of its own
   case "$(basename "$file")" in rev1_*|README.md) ;; *) traces+=("$file") ;; esac
 done
 for ((i = 0; i < copies; i++)); do

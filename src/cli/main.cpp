@@ -6,10 +6,13 @@
 //                                the events of one fibre shot from both ends,
 //                                lined up and averaged (JSON by default)
 //   traceloom-cli table [--format csv|jsonl] [JUDGING] PATH...
-//                                one traces-table row per SOR file (folders
-//                                walked), CSV with a header line by default;
-//                                a file that cannot be read is a row with its
-//                                error text and makes the exit status 1
+//                                the traces table's lines over the SOR files
+//                                (folders walked): JSON lines, each a trace or
+//                                a pair with its analysis, or CSV with a
+//                                header line (the default), one row per trace
+//                                with its pair; a file that cannot be read is
+//                                a trace with its error text and makes the
+//                                exit status 1
 //   JUDGING: --launch-cord METRES --receive-cord METRES --limits FILE.json
 //                                the cords (0, none, by default) and the
 //                                acceptance limits (limits_file.h)
@@ -41,8 +44,9 @@
 #include "src/core/opened_traces.h"
 #include "src/core/record_json.h"
 #include "src/core/trace_files.h"
+#include "src/core/trace_lines.h"
+#include "src/core/trace_lines_text.h"
 #include "src/core/trace_table.h"
-#include "src/core/trace_table_text.h"
 #include "src/core/verdict_texts.h"
 #include "support/exception_text.h"
 #include "support/json_text.h"
@@ -59,7 +63,8 @@ constexpr std::string_view kUsage =
     "       traceloom-cli bidir A.sor B.sor [--tolerance M] [--format json|csv] [JUDGING]\n"
     "                                     line up one fibre shot from both ends\n"
     "       traceloom-cli table [--format csv|jsonl] [JUDGING] PATH...\n"
-    "                                     one summary row per SOR file, folders walked\n"
+    "                                     the traces table's lines, traces shot from both ends\n"
+    "                                     paired and analysed, folders walked\n"
     "       JUDGING: [--launch-cord METRES] [--receive-cord METRES] [--limits FILE.json]\n"
     "                                     the cords (0: none) and the acceptance limits\n"
     "       traceloom-cli invoke          run JSON requests from standard input, one per line:\n"
@@ -162,18 +167,23 @@ Result<BidirOptions> bidir_options(std::span<char* const> args) {
   return options;
 }
 
-int print_bidirectional(const BidirOptions& options) {
-  OpenedTraces traces(std::cerr);  // standard output carries only the result
-  for (const std::string& path : {options.path_a, options.path_b}) {
+// Two trace files opened and analysed as the window does it: a trace that
+// cannot be plotted is opened all the same, since the analysis reads only its
+// record. The "Opening" lines go to `log`.
+Result<traceloom::core::BidirectionalResult> analyse_files(const std::string& path_a, const std::string& path_b,
+                                                           std::optional<double> tolerance_m,
+                                                           const JudgingOptions& judging, std::ostream& log) {
+  OpenedTraces traces(log);
+  for (const std::string& path : {path_a, path_b}) {
     auto opened = traces.open_sorfile(path);
-    // A trace that cannot be plotted is opened all the same: the analysis reads only its record.
-    if (!opened && opened.error().kind() != traceloom::ErrorKind::unusable) {
-      std::cerr << opened.error().message() << '\n';
-      return 1;
-    }
+    if (!opened && opened.error().kind() != traceloom::ErrorKind::unusable) return std::move(opened).error();
   }
-  auto result = traceloom::core::analyse_opened(traces, options.path_a, options.path_b, options.tolerance_m,
-                                                options.judging.limits, options.judging.cords);
+  return traceloom::core::analyse_opened(traces, path_a, path_b, tolerance_m, judging.limits, judging.cords);
+}
+
+int print_bidirectional(const BidirOptions& options) {
+  // Standard output carries only the result.
+  auto result = analyse_files(options.path_a, options.path_b, options.tolerance_m, options.judging, std::cerr);
   if (!result) {
     std::cerr << result.error().message() << '\n';
     return 1;
@@ -219,25 +229,41 @@ Result<TableOptions> table_options(std::span<char* const> args) {
   return options;
 }
 
-// Each file is read, decoded and written out before the next is read, so an
-// archive of any size takes the memory of one trace.
+// Each file is read and decoded in turn, and only its row kept; once every
+// row is in, the pairs are found and the lines written in the order listed, each
+// pair analysed as its line is written by reading its two files again. So an
+// archive takes the memory of its rows and of one pair of traces.
 int print_table(const TableOptions& options) {
   const traceloom::core::DisplayThresholds thresholds;
-  if (!options.jsonl) std::cout << traceloom::core::kTraceTableCsvHeader;
+  std::vector<traceloom::core::TraceTableRow> rows;
   bool every_file_decoded = true;
-  std::string line;
   for (const std::string& path : traceloom::core::expand_folders(options.paths)) {
-    const traceloom::core::TraceTableRow row =
-        traceloom::core::read_trace_table_row(path, options.judging.limits, thresholds, options.judging.cords);
-    if (row.error) every_file_decoded = false;
-    line.clear();
-    if (options.jsonl) {
-      line = traceloom::to_json_text(traceloom::core::trace_table_row_json(row));
-      line += '\n';
+    rows.push_back(
+        traceloom::core::read_trace_table_row(path, options.judging.limits, thresholds, options.judging.cords));
+    if (rows.back().error) every_file_decoded = false;
+  }
+  if (!options.jsonl) std::cout << traceloom::core::trace_lines_csv_header();
+  std::ostream quiet(nullptr);  // no "Opening" line for each trace read again
+  std::string text;
+  for (const traceloom::core::TraceLine& line : traceloom::core::trace_lines(rows, {})) {
+    const traceloom::core::TraceTableRow& a = rows[line.a];
+    text.clear();
+    if (!line.b) {
+      if (options.jsonl) {
+        text = traceloom::to_json_text(traceloom::core::trace_line_json(a)) + '\n';
+      } else {
+        traceloom::core::append_trace_csv_line(text, a);
+      }
     } else {
-      traceloom::core::append_trace_table_csv_line(line, row);
+      const traceloom::core::TraceTableRow& b = rows[*line.b];
+      const auto analysis = analyse_files(a.path, b.path, std::nullopt, options.judging, quiet);
+      if (options.jsonl) {
+        text = traceloom::to_json_text(traceloom::core::pair_line_json(a, b, line.by_hand, analysis)) + '\n';
+      } else {
+        traceloom::core::append_pair_csv_lines(text, a, b, analysis);
+      }
     }
-    std::cout << line;
+    std::cout << text;
   }
   // Rows lost to a full disk must not pass for a complete table.
   if (!std::cout.flush()) {

@@ -14,8 +14,9 @@
 #include "src/core/reveal.h"
 #include "src/core/settings_file.h"
 #include "src/core/sidecar.h"
+#include "src/core/trace_lines.h"
+#include "src/core/trace_lines_text.h"
 #include "src/core/trace_table.h"
-#include "src/core/trace_table_text.h"
 #include "support/exception_text.h"
 #include "support/json_read.h"
 #include "support/json_text.h"
@@ -224,30 +225,57 @@ Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments&
   AcceptanceLimits limits;
   CordLengths cords;
   if (auto taken = take_judging(args, limits, cords); !taken) return std::move(taken).error();
-  auto result = analyse_opened(traces, *path_a, *path_b, *tolerance, limits, cords);
-  if (!result) return std::move(result).error();
-  return to_json_text(bidirectional_json(*result));
+  const SharedAnalysis result = traces.analyses().analyse(traces, *path_a, *path_b, {*tolerance, limits, cords});
+  if (!*result) return result->error();
+  return to_json_text(bidirectional_json(**result));
 }
 
-// A list of paths: a sequence of strings.
-Result<std::vector<std::string>> read_paths(const json& value) {
+// A sequence whose every item `read_item` reads.
+template <typename Item>
+Result<std::vector<Item>> read_sequence(const json& value, Result<Item> (*read_item)(const json&)) {
   if (!value.is_array()) return invalid_type(value, "a sequence");
-  std::vector<std::string> paths;
-  paths.reserve(value.size());
+  std::vector<Item> items;
+  items.reserve(value.size());
   for (const json& item : value) {
-    auto path = read_string(item);
-    if (!path) return std::move(path).error();
-    paths.push_back(std::move(*path));
+    auto read = read_item(item);
+    if (!read) return std::move(read).error();
+    items.push_back(std::move(*read));
   }
-  return paths;
+  return items;
+}
+
+Result<std::vector<std::string>> read_paths(const json& value) { return read_sequence(value, read_string); }
+
+// A pair the user made: {"a": path, "b": path}, A first.
+Result<TracePair> read_hand_pair(const json& value) {
+  if (!value.is_object()) return invalid_type(value, "struct HandPair");
+  TracePair pair{{}, {}, true};
+  for (const auto& [key, path] : {std::pair{"a", &pair.a}, std::pair{"b", &pair.b}}) {
+    const auto found = value.find(key);
+    if (found == value.end()) return missing_field(key);
+    auto read = read_string(*found);
+    if (!read) return std::move(read).error();
+    *path = std::move(*read);
+  }
+  return pair;
+}
+
+Result<std::vector<TracePair>> read_hand_pairs(const json& value) { return read_sequence(value, read_hand_pair); }
+
+// The traces table's line of one pair, its analysis kept beside the opened traces.
+json pair_line(OpenedTraces& traces, const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
+               const AnalysisInputs& inputs) {
+  const SharedAnalysis analysis = traces.analyses().analyse(traces, a.path, b.path, inputs);
+  return pair_line_json(a, b, by_hand, *analysis);
 }
 
 Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args) {
   auto paths = args.take<std::vector<std::string>>("paths", read_paths);
   if (!paths) return std::move(paths).error();
-  AcceptanceLimits limits;
-  CordLengths cords;
-  if (auto taken = take_judging(args, limits, cords); !taken) return std::move(taken).error();
+  auto tolerance = args.take_optional<double>("tolerance_m", read_tolerance);
+  if (!tolerance) return std::move(tolerance).error();
+  AnalysisInputs inputs{*tolerance, {}, {}};
+  if (auto taken = take_judging(args, inputs.limits, inputs.cords); !taken) return std::move(taken).error();
   DisplayThresholds thresholds;
   const std::pair<const char*, double*> kThresholds[] = {
       {"loss_threshold_db", &thresholds.loss_threshold_db},
@@ -256,13 +284,28 @@ Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args)
   for (const auto& [key, threshold] : kThresholds) {
     if (auto taken = take_limit(args, key, *threshold); !taken) return std::move(taken).error();
   }
-  json rows = json::array();
+  auto paired = args.take_optional<std::vector<TracePair>>("paired", read_hand_pairs);
+  if (!paired) return std::move(paired).error();
+  auto unpaired = args.take_optional<std::vector<std::string>>("unpaired", read_paths);
+  if (!unpaired) return std::move(unpaired).error();
+
+  std::vector<TraceTableRow> rows;
+  rows.reserve(paths->size());
   for (const std::string& path : *paths) {
-    auto record = traces.get_sorfile(path);
-    rows.push_back(trace_table_row_json(record ? trace_table_row(path, *record, limits, thresholds, cords)
-                                               : failed_trace_table_row(path, record.error().message())));
+    auto row = traces.with_sorfile(path, [&](const sor::SORFile& record) {
+      return trace_table_row(path, record, inputs.limits, thresholds, inputs.cords);
+    });
+    rows.push_back(row ? std::move(*row) : failed_trace_table_row(path, row.error().message()));
   }
-  return to_json_text(rows);
+  HandPairings hand;
+  if (*paired) hand.paired = std::move(**paired);
+  if (*unpaired) hand.unpaired = {(*unpaired)->begin(), (*unpaired)->end()};
+  json lines = json::array();
+  for (const TraceLine& line : trace_lines(rows, hand)) {
+    lines.push_back(line.b ? pair_line(traces, rows[line.a], rows[*line.b], line.by_hand, inputs)
+                           : trace_line_json(rows[line.a]));
+  }
+  return to_json_text(lines);
 }
 
 Result<std::string> begin_export(OpenedTraces& traces, const Arguments& args) {

@@ -60,14 +60,26 @@
 // to retrieve SOR data for path" for a path not opened, or the texts of
 // analyse_bidirectional.
 //
-// get_trace_table answers the traces table (see trace_table.h). Arguments:
-// `paths` (a sequence of strings), the judging arguments, and, each left out
-// for its default, the numbers `loss_threshold_db` (0.05) and
-// `reflectance_threshold_db` (-65). Reply: one row per path, in the order
-// given (trace_table_row_json): its figures, the judged link, `limits_name`,
-// and `pass` (the verdict as true or false, null when nothing was judged),
-// kept while the page moves to `verdict`. A path not opened gives a row whose
-// `error` is "Unable to retrieve SOR data for path".
+// get_trace_table answers the traces table's lines (see trace_lines.h).
+// Arguments: `paths` (a sequence of strings, every open path in the order
+// listed), the judging arguments, and, each left out for its default, the
+// numbers `loss_threshold_db` (0.05), `reflectance_threshold_db` (-65) and
+// `tolerance_m` (as analyse_bidirectional takes it), `paired` (a sequence of
+// {`a`, `b`}: paths the user paired, A first) and `unpaired` (a sequence of
+// paths the user split, single until paired by hand). Reply: a sequence of
+// lines in the order listed, a pair where its A is listed and no line of its
+// own for B (trace_lines_text.h):
+//   {`kind`: "trace", and every member of the row (trace_table_row_json): its
+//   figures, the judged link, `limits_name`, and `pass` (the verdict as true
+//   or false, null when nothing was judged)}, a failed row too: a path not
+//   opened gives one whose `error` is "Unable to retrieve SOR data for path";
+//   {`kind`: "pair", `paths`: [A, B], `by_hand`, `a` and `b` (each the row),
+//   `analysis` (analyse_bidirectional's reply for A and B, or null when it
+//   failed) and `analysis_error` (its error text, or null)}.
+// Pairs are made by pair_traces from each row's figures (a failed row never
+// pairs automatically). Both commands keep their analyses beside the opened
+// traces (analysis_cache.h), so a pair is analysed once for its inputs until
+// either trace is opened again or closed.
 //
 // The streamed exports (see export_streams.h): begin_export {`path`} answers
 // a token; append_export {`token`, `dataB64`}, finish_export {`token`} and

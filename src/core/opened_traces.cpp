@@ -24,6 +24,12 @@ Result<sor::SORFile> read_trace_record(const std::string& path) {
 }
 
 Result<std::string> OpenedTraces::open_sorfile(const std::string& path) {
+  auto opened = store(path);
+  analyses_.forget(path);
+  return opened;
+}
+
+Result<std::string> OpenedTraces::store(const std::string& path) {
   {
     const std::lock_guard lock(log_mutex_);
     log_ << "Opening '" << path << "'" << std::endl;
@@ -57,6 +63,7 @@ void OpenedTraces::close_sorfile(const std::string& path) {
     const std::lock_guard lock(summaries_mutex_);
     summary = summaries_.extract(path);
   }
+  analyses_.forget(path);
   if (record.empty() && summary.empty()) return;
   record = {};
   summary = {};

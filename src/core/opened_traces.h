@@ -1,7 +1,8 @@
 // The trace files opened in this run: per path, the decoded record and its
 // plotted summary. Entries are replaced when a path is opened again and
-// removed when it is closed. The exports the page is streaming to disk and the settings file live
-// beside them, so that every command reaches them and the end of the run ends the exports.
+// removed when it is closed. The analyses of pairs of them, the exports the page is streaming to
+// disk and the settings file live beside them, so that every command reaches them, an analysis
+// goes with the records it read and the end of the run ends the exports.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,11 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "sor/types.h"
+#include "src/core/analysis_cache.h"
 #include "src/core/export_streams.h"
 #include "src/core/settings_file.h"
 #include "src/core/summary.h"
@@ -58,10 +61,11 @@ class OpenedTraces {
   // Reads and decodes the file, stores its record, then its summary when it
   // can be plotted. Returns `path`, or kOpenFailed, kReadFailed (also for a
   // directory, device or pipe), kTraceTooLarge, kParseFailed (nothing stored)
-  // or kNotPlottable (new record stored, summary unchanged).
+  // or kNotPlottable (new record stored, summary unchanged). The analyses of
+  // `path` are dropped either way.
   Result<std::string> open_sorfile(const std::string& path);
 
-  // Forgets the record and summary of `path` and gives their memory back to
+  // Forgets the record, summary and analyses of `path` and gives their memory back to
   // the system, so that a long day of opening and closing traces does not
   // grow; what asks for them afterwards fails as for a path never opened.
   // Closing a path that is not open does nothing.
@@ -74,6 +78,22 @@ class OpenedTraces {
   Result<sor::SORFile> get_sorfile(const std::string& path) const;
   Result<OtdrDataSummary> get_summary(const std::string& path) const;
 
+  // What `use` makes of the stored record of `path`, read where it is stored
+  // instead of copied (a record holds every sample), or kNoRecord. The record
+  // stays locked while `use` runs, so `use` must be quick and must not call
+  // back into this object.
+  template <typename Use>
+  Result<std::invoke_result_t<Use&, const sor::SORFile&>> with_sorfile(const std::string& path, Use&& use) const {
+    const std::lock_guard lock(sor_files_mutex_);
+    const auto found = sor_files_.find(path);
+    if (found == sor_files_.end()) return Error(ErrorKind::not_found, kNoRecord);
+    return use(found->second);
+  }
+
+  // The analyses of pairs of the opened traces (analyse_bidirectional,
+  // get_trace_table).
+  AnalysisCache& analyses() { return analyses_; }
+
   // The exports in progress (begin_export and its kin).
   ExportStreams& exports() { return exports_; }
 
@@ -81,6 +101,9 @@ class OpenedTraces {
   const SettingsFile& settings() const { return settings_; }
 
  private:
+  // open_sorfile's reading and storing, before the analyses are dropped.
+  Result<std::string> store(const std::string& path);
+
   std::mutex log_mutex_;
   std::ostream& log_;  // guarded by log_mutex_
 
@@ -90,6 +113,9 @@ class OpenedTraces {
   mutable std::mutex summaries_mutex_;
   std::map<std::string, OtdrDataSummary> summaries_;  // guarded by summaries_mutex_
 
+  // Which records an analysis read is told by the paths it is kept under:
+  // open_sorfile and close_sorfile drop them after a record changes.
+  AnalysisCache analyses_;
   ExportStreams exports_;
   const SettingsFile settings_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <unordered_map>
 
 namespace traceloom::core {
 namespace {
@@ -75,8 +76,8 @@ bool are_reversed(const std::optional<FieldFibreName>& a, const std::optional<Fi
   return a && b && a->number == b->number && a->from_site == b->to_site && a->to_site == b->from_site;
 }
 
-// What the rule compares of one trace, read once: a table compares every two
-// of its traces.
+// What the rule compares of one trace, read once: a trace is compared with
+// every other that shares a key with it.
 struct NameReading {
   std::optional<std::string> fibre_id;
   std::optional<FieldFibreName> field_fibre_id;
@@ -119,6 +120,40 @@ bool is_pair(const PairingFacts& a, const NameReading& names_a, const PairingFac
   const FibreMatch match = match_names(names_a, names_b);
   return match == FibreMatch::kReversedSites || (match == FibreMatch::kSameName && are_swapped(names_a, names_b));
 }
+
+// A field name with its sites in either order: both directions of a fibre
+// give the same text.
+std::string either_direction(const FieldFibreName& name) {
+  const auto [first, second] = std::minmax(name.from_site, name.to_site);
+  return name.number + '/' + first + '/' + second;
+}
+
+// The texts under which `trace` can be named as one fibre with another: two
+// traces that match_names matches share one of them (the same fibre ID, the
+// same name key, or a field name of the same fibre), each after the nominal
+// wavelength both must have. So only traces sharing a key need comparing, and
+// a table's work grows with its traces rather than with every two of them.
+std::vector<std::string> match_keys(const PairingFacts& trace, const NameReading& names) {
+  const std::string wavelength = std::to_string(*trace.wavelength_nm);
+  std::vector<std::string> keys;
+  if (names.fibre_id) keys.push_back(wavelength + " id " + *names.fibre_id);
+  if (names.field_fibre_id) keys.push_back(wavelength + " field id " + either_direction(*names.field_fibre_id));
+  if (names.field_file_name) keys.push_back(wavelength + " field name " + either_direction(*names.field_file_name));
+  if (!names.name_key.empty()) keys.push_back(wavelength + " name " + names.name_key);
+  return keys;
+}
+
+// Up to two candidates of a trace: enough to tell none, exactly one, or more.
+struct Candidates {
+  std::array<std::size_t, 2> found{};
+  std::size_t count = 0;
+
+  void add(std::size_t other) {
+    const auto known = std::span(found).first(count);
+    if (count < found.size() && std::find(known.begin(), known.end(), other) == known.end()) found[count++] = other;
+  }
+  std::optional<std::size_t> only() const { return count == 1 ? std::optional(found[0]) : std::nullopt; }
+};
 
 // Whether a trace's originating location begins with its own first site code,
 // read from the fibre ID when the IDs are what named the pair.
@@ -228,18 +263,34 @@ std::vector<TracePair> pair_traces(std::span<const PairingFacts> traces, const H
     if (position.at(path) == index && !taken.contains(path) && !hand.unpaired.contains(path)) free.push_back(index);
   }
   std::vector<NameReading> names(traces.size());
-  for (std::size_t index : free) names[index] = read_names(traces[index]);
-  std::map<std::size_t, std::vector<std::size_t>> candidates;
-  for (std::size_t i = 0; i < free.size(); ++i) {
-    for (std::size_t j = i + 1; j < free.size(); ++j) {
-      if (!is_pair(traces[free[i]], names[free[i]], traces[free[j]], names[free[j]])) continue;
-      candidates[free[i]].push_back(free[j]);
-      candidates[free[j]].push_back(free[i]);
+  std::unordered_map<std::string, std::vector<std::size_t>> sharing_key;
+  for (std::size_t index : free) {
+    // A trace without a wavelength or a length is nobody's candidate.
+    const PairingFacts& trace = traces[index];
+    if (!trace.wavelength_nm || !lengths_agree(trace.fibre_length_m, trace.fibre_length_m)) continue;
+    names[index] = read_names(trace);
+    for (std::string& key : match_keys(trace, names[index])) sharing_key[std::move(key)].push_back(index);
+  }
+  std::vector<Candidates> candidates(traces.size());
+  for (auto& [key, sharing] : sharing_key) {
+    // By length, so that each is compared only with those within the length tolerance.
+    std::sort(sharing.begin(), sharing.end(),
+              [&](std::size_t x, std::size_t y) { return *traces[x].fibre_length_m < *traces[y].fibre_length_m; });
+    for (std::size_t i = 0; i < sharing.size(); ++i) {
+      const std::size_t first = sharing[i];
+      for (std::size_t j = i + 1; j < sharing.size(); ++j) {
+        const std::size_t second = sharing[j];
+        if (!lengths_agree(traces[first].fibre_length_m, traces[second].fibre_length_m)) break;
+        if (!is_pair(traces[first], names[first], traces[second], names[second])) continue;
+        candidates[first].add(second);
+        candidates[second].add(first);
+      }
     }
   }
-  for (const auto& [index, own] : candidates) {
-    if (own.size() != 1 || own.front() < index || candidates.at(own.front()).size() != 1) continue;
-    pairs.push_back(oriented_pair(traces[index], names[index], traces[own.front()], names[own.front()]));
+  for (std::size_t index : free) {
+    const std::optional<std::size_t> other = candidates[index].only();
+    if (!other || *other < index || candidates[*other].only() != index) continue;
+    pairs.push_back(oriented_pair(traces[index], names[index], traces[*other], names[*other]));
   }
 
   std::sort(pairs.begin(), pairs.end(),

@@ -126,6 +126,10 @@ bool is_automatic_pair(const PairingFacts& a, const PairingFacts& b);
 // the field convention where exactly one trace's originating location begins
 // with its own first site code ("ELMMIL0001" shot from "ELMDALE"): that one is
 // A, whatever the order.
+//
+// Only traces that share a wavelength and a name (match_fibre) and whose
+// lengths agree are compared, so a job of thousands of fibres, each with its
+// own name, takes time in proportion to its traces.
 std::vector<TracePair> pair_traces(std::span<const PairingFacts> traces, const HandPairings& hand);
 
 }  // namespace traceloom::core

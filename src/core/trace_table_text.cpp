@@ -1,7 +1,6 @@
 #include "src/core/trace_table_text.h"
 
 #include "support/base64.h"
-#include "support/csv_line.h"
 #include "support/json_text.h"
 #include "support/utf8.h"
 
@@ -38,8 +37,7 @@ json trace_table_row_json(const TraceTableRow& row) {
   return object;
 }
 
-void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {
-  CsvLine line(out);
+void append_trace_table_csv_cells(CsvLine& line, const TraceTableRow& row) {
   line.text(row.path);
   line.text(row.file_name);
   line.text(row.error);
@@ -59,7 +57,6 @@ void append_trace_table_csv_line(std::string& out, const TraceTableRow& row) {
   line.number(row.worst_reflectance_db);
   append_link_verdict_csv(line, row.judged);
   line.text(row.limits_name);
-  line.end();
 }
 
 }  // namespace traceloom::core

@@ -325,44 +325,94 @@ std::vector<std::string> text_lines(const std::string& out) {
   return lines;
 }
 
+// The paths a line stands for: a trace's own, a pair's A then B.
+std::vector<std::string> line_paths(const json& line) {
+  if (line["kind"] == "pair") return {line["paths"][0], line["paths"][1]};
+  return {line["path"]};
+}
+
 TEST(Cli, TableOfTheCorpusPrintsWhatTheWindowsTableShows) {
   const CliRun run = run_cli("table --format jsonl " + quoted(TRACELOOM_CORPUS_DIR));
   EXPECT_EQ(run.status, 1);  // the revision-1 files cannot be decoded
   EXPECT_EQ(run.err, "");
-  const std::vector<json> rows = reply_lines(run.out);
-  ASSERT_EQ(rows.size(), 18u) << run.out;  // ten files, and the cable sample's eight
+  const std::vector<json> lines = reply_lines(run.out);
+  ASSERT_EQ(lines.size(), 14u) << run.out;  // ten files, and the cable sample's four pairs
 
   // The same paths opened in the window's way, then its table asked for.
   std::string input;
   json paths = json::array();
-  for (const json& row : rows) {
-    paths.push_back(row["path"]);
-    input += json{{"cmd", "open_sorfile"}, {"args", {{"path", row["path"]}}}}.dump() + "\n";
+  for (const json& line : lines) {
+    for (const std::string& path : line_paths(line)) {
+      paths.push_back(path);
+      input += json{{"cmd", "open_sorfile"}, {"args", {{"path", path}}}}.dump() + "\n";
+    }
   }
   input += json{{"cmd", "get_trace_table"}, {"args", {{"paths", paths}}}}.dump() + "\n";
   const CliRun window = run_cli("invoke", input);
   ASSERT_EQ(window.status, 0) << window.err;
   const json table = reply_lines(window.out).back()["ok"];
-  ASSERT_EQ(table.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string path = rows[i]["path"];
+  ASSERT_EQ(table.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string path = line_paths(lines[i])[0];
     SCOPED_TRACE(path);
-    EXPECT_EQ(rows[i]["file_name"], path.substr(path.rfind('/') + 1));
     if (path.find("/rev1_") != std::string::npos) {
-      EXPECT_EQ(rows[i]["error"], "Unable to parse OTDR file");
-      EXPECT_EQ(rows[i]["pass"], nullptr);
+      EXPECT_EQ(lines[i]["file_name"], path.substr(path.rfind('/') + 1));
+      EXPECT_EQ(lines[i]["error"], "Unable to parse OTDR file");
+      EXPECT_EQ(lines[i]["pass"], nullptr);
     } else {
-      EXPECT_EQ(rows[i], table[i]);
+      EXPECT_EQ(lines[i], table[i]);
     }
   }
 
   const CliRun csv = run_cli("table " + quoted(TRACELOOM_CORPUS_DIR) + " --format csv");
   EXPECT_EQ(csv.status, 1);
-  const std::vector<std::string> lines = text_lines(csv.out);
-  ASSERT_EQ(lines.size(), 19u) << csv.out;
-  EXPECT_TRUE(lines[0].starts_with("path,file_name,error,fibre_id,")) << lines[0];
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_TRUE(lines[i + 1].starts_with(rows[i]["path"].get<std::string>() + ",")) << lines[i + 1];
+  const std::vector<std::string> rows = text_lines(csv.out);
+  ASSERT_EQ(rows.size(), 19u) << csv.out;  // one row per trace
+  EXPECT_TRUE(rows[0].starts_with("path,file_name,error,fibre_id,")) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with(",limits_name,kind,paired_with,pair_verdict")) << rows[0];
+  std::size_t row = 1;
+  for (const json& line : lines) {
+    for (const std::string& path : line_paths(line)) {
+      EXPECT_TRUE(rows[row++].starts_with(path + ",")) << rows[row - 1];
+    }
+  }
+}
+
+// The cable sample's four fibres, each shot from both ends and named in the
+// field convention, with the locations of the first direction on both shots.
+TEST(Cli, TableOfTheCableSamplePairsEachFibre) {
+  const std::string folder = corpus_file("cable");
+  const CliRun run = run_cli("table --format jsonl " + quoted(folder));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<json> lines = reply_lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  for (int fibre = 1; fibre <= 4; ++fibre) {
+    const json& line = lines[fibre - 1];
+    const std::string number = "000" + std::to_string(fibre) + "_1550.sor";
+    SCOPED_TRACE(number);
+    EXPECT_EQ(line["kind"], "pair");
+    EXPECT_EQ(line["paths"], json::array({folder + "/ELMMIL" + number, folder + "/MILELM" + number}));
+    EXPECT_EQ(line["by_hand"], false);
+    EXPECT_EQ(line["a"]["path"], line["paths"][0]);
+    EXPECT_EQ(line["b"]["path"], line["paths"][1]);
+    EXPECT_EQ(line["analysis_error"], nullptr);
+    EXPECT_GT(line["analysis"]["events"].size(), 10u);
+    EXPECT_TRUE(line["analysis"]["link"]["end_to_end_loss_average_db"].is_number());
+  }
+
+  const CliRun csv = run_cli("table " + quoted(folder));
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> rows = text_lines(csv.out);
+  ASSERT_EQ(rows.size(), 9u) << csv.out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string a = lines[i]["paths"][0];
+    const std::string b = lines[i]["paths"][1];
+    const std::string verdict = lines[i]["analysis"]["link"]["verdict"];
+    EXPECT_TRUE(rows[1 + 2 * i].starts_with(a + ",")) << rows[1 + 2 * i];
+    EXPECT_TRUE(rows[1 + 2 * i].ends_with(",pair," + b + "," + verdict)) << rows[1 + 2 * i];
+    EXPECT_TRUE(rows[2 + 2 * i].starts_with(b + ",")) << rows[2 + 2 * i];
+    EXPECT_TRUE(rows[2 + 2 * i].ends_with(",pair," + a + "," + verdict)) << rows[2 + 2 * i];
   }
 }
 
@@ -381,7 +431,7 @@ TEST(Cli, TableOfDecodableFilesExitsWithZero) {
       << lines[1];
   EXPECT_NE(lines[1].find(",4,0.601,0.284,-52.18,0.0,2317.4"), std::string::npos) << lines[1];
   EXPECT_TRUE(lines[1].ends_with(",fail,\"Event 2 at 1,100.60 m: splice loss 0.495 dB > 0.30 dB; Event 3 at "
-                                 "1,161.89 m: splice loss 0.601 dB > 0.30 dB\",,")) << lines[1];
+                                 "1,161.89 m: splice loss 0.601 dB > 0.30 dB\",,,trace,,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with((folder / "cable/F2.SOR") + ",")) << lines[2];
 }
 

@@ -158,7 +158,7 @@ const CommandCase kCases[] = {
     {"TablePathNotOpen", "get_trace_table", R"({"paths": ["@/other.sor"]})",
      R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
      R"("error":"Unable to retrieve SOR data for path","fibre_end_event":null,"fibre_id":null,"fibre_length_m":null,)"
-     R"("file_name":"other.sor","limits_name":null,"link_attenuation_db_per_km":null,"link_end_event":null,)"
+     R"("file_name":"other.sor","kind":"trace","limits_name":null,"link_attenuation_db_per_km":null,"link_end_event":null,)"
      R"("link_end_m":null,"link_length_m":null,"link_loss_db":null,"link_start_event":null,"link_start_m":null,)"
      R"("location_a":null,"location_b":null,"optical_return_loss_db":null,)"
      R"("pass":null,"path":"@/other.sor","pulse_width_ns":null,"reasons":[],"shown_events":0,"verdict":null,)"
@@ -168,7 +168,7 @@ const CommandCase kCases[] = {
     {"TableOpenTraceWithoutEvents", "get_trace_table", R"({"paths": ["@/trace.sor"], "limits_name": "Contract A"})",
      R"([{"attenuation_db_per_km":null,"cable_id":null,"end_to_end_loss_db":null,)"
      R"("error":null,"fibre_end_event":null,"fibre_id":null,"fibre_length_m":null,)"
-     R"("file_name":"trace.sor","limits_name":"Contract A","link_attenuation_db_per_km":null,"link_end_event":null,)"
+     R"("file_name":"trace.sor","kind":"trace","limits_name":"Contract A","link_attenuation_db_per_km":null,"link_end_event":null,)"
      R"("link_end_m":null,"link_length_m":null,"link_loss_db":null,"link_start_event":null,"link_start_m":null,)"
      R"("location_a":null,"location_b":null,"optical_return_loss_db":null,)"
      R"("pass":null,"path":"@/trace.sor","pulse_width_ns":10,"reasons":[],"shown_events":0,"verdict":null,)"
@@ -187,6 +187,29 @@ const CommandCase kCases[] = {
     {"TableLinkLimitNullIsOff", "get_trace_table", R"({"paths": [], "max_link_loss_db": null})", "[]", nullptr},
     {"TableLimitsNameNumber", "get_trace_table", R"({"paths": [], "limits_name": 3})", nullptr,
      "invalid args `limits_name` for command `get_trace_table`: invalid type: integer `3`, expected a string"},
+    {"TableToleranceNegative", "get_trace_table", R"({"paths": [], "tolerance_m": -1})", nullptr,
+     "invalid args `tolerance_m` for command `get_trace_table`: invalid value: integer `-1`, expected a distance of "
+     "at least 0 m"},
+    {"TablePairedNotASequence", "get_trace_table", R"({"paths": [], "paired": {"a": "@/trace.sor"}})", nullptr,
+     "invalid args `paired` for command `get_trace_table`: invalid type: map, expected a sequence"},
+    {"TablePairedPathAlone", "get_trace_table", R"({"paths": [], "paired": ["@/trace.sor"]})", nullptr,
+     "invalid args `paired` for command `get_trace_table`: invalid type: string \"@/trace.sor\", expected struct "
+     "HandPair"},
+    {"TablePairedWithoutB", "get_trace_table", R"({"paths": [], "paired": [{"a": "@/trace.sor"}]})", nullptr,
+     "invalid args `paired` for command `get_trace_table`: missing field `b`"},
+    {"TablePairedPathNumber", "get_trace_table", R"({"paths": [], "paired": [{"a": "@/trace.sor", "b": 7}]})",
+     nullptr, "invalid args `paired` for command `get_trace_table`: invalid type: integer `7`, expected a string"},
+    {"TablePairedMemberTwice", "get_trace_table",
+     R"({"paths": [], "paired": [{"a": "@/trace.sor", "b": "@/x.sor", "b": "@/y.sor"}]})", nullptr,
+     "invalid args `paired` for command `get_trace_table`: duplicate field `b`"},
+    {"TableUnpairedPath", "get_trace_table", R"({"paths": [], "unpaired": "@/trace.sor"})", nullptr,
+     "invalid args `unpaired` for command `get_trace_table`: invalid type: string \"@/trace.sor\", expected a "
+     "sequence"},
+    {"TableUnpairedNull", "get_trace_table", R"({"paths": [], "unpaired": [null]})", nullptr,
+     "invalid args `unpaired` for command `get_trace_table`: invalid type: null, expected a string"},
+    {"TableHandPairOfATraceNotListed", "get_trace_table",
+     R"({"paths": [], "paired": [{"a": "@/trace.sor", "b": "@/other.sor"}], "unpaired": ["@/x.sor"]})", "[]",
+     nullptr},
     {"BidirCordNegative", "analyse_bidirectional",
      R"({"path_a": "@/trace.sor", "path_b": "@/trace.sor", "receive_cord_m": -1})", nullptr,
      "invalid args `receive_cord_m` for command `analyse_bidirectional`: not a cord length in metres (a number of "
@@ -437,6 +460,137 @@ TEST_F(Commands, TableRowsFollowThePathsAndTheCallersSettings) {
   EXPECT_EQ(rows[0]["verdict"], "pass");
   EXPECT_EQ(rows[0]["link_start_event"], 2);
   EXPECT_EQ(rows[0]["link_end_event"], 3);
+}
+
+// The cable sample as the window lists its folder: the four fibres shot from
+// ELMDALE, then the four from MILLER.
+std::vector<std::string> cable_paths() {
+  std::vector<std::string> paths;
+  for (const std::string from : {"ELMMIL", "MILELM"}) {
+    for (int fibre = 1; fibre <= 4; ++fibre) {
+      paths.push_back(testing::corpus_file("cable/" + from + "000" + std::to_string(fibre) + "_1550.sor"));
+    }
+  }
+  return paths;
+}
+
+TEST_F(Commands, CableFolderGivesAPairLinePerFibreWithItsAnalysis) {
+  const std::vector<std::string> paths = cable_paths();
+  for (const std::string& path : paths) ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", path}}));
+  const json cords = {{"launch_cord_m", 1000}, {"receive_cord_m", 1000}};
+  json args = cords;
+  args["paths"] = paths;
+  auto reply = run_command(state_, "get_trace_table", args);
+  ASSERT_TRUE(reply) << reply.error().message();
+  const json lines = json::parse(*reply);
+  ASSERT_EQ(lines.size(), 4u) << *reply;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& a = paths[i];
+    const std::string& b = paths[4 + i];
+    SCOPED_TRACE(a);
+    EXPECT_EQ(lines[i]["kind"], "pair");
+    EXPECT_EQ(lines[i]["paths"], json::array({a, b}));
+    EXPECT_EQ(lines[i]["by_hand"], false);
+    EXPECT_EQ(lines[i]["analysis_error"], nullptr);
+
+    // Each side is the trace's own row, and the analysis the "Both directions" view's.
+    json alone = cords;
+    alone["paths"] = {a};
+    json row = json::parse(run_command(state_, "get_trace_table", alone).value())[0];
+    EXPECT_EQ(row.at("kind"), "trace");
+    row.erase("kind");
+    EXPECT_EQ(lines[i]["a"], row);
+    EXPECT_EQ(lines[i]["b"]["path"], b);
+    json both = cords;
+    both["path_a"] = a;
+    both["path_b"] = b;
+    EXPECT_EQ(lines[i]["analysis"], json::parse(run_command(state_, "analyse_bidirectional", both).value()));
+  }
+  // The view was served the analyses the table made.
+  EXPECT_EQ(state_.analyses().size(), 4u);
+}
+
+TEST_F(Commands, HandPairsAndSplitsOverrideTheRule) {
+  const std::vector<std::string> paths = cable_paths();
+  for (const std::string& path : paths) ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", path}}));
+  // MILLER's second fibre paired by hand with ELMDALE's first; ELMDALE's third split.
+  const json args = {{"paths", paths},
+                     {"paired", json::array({{{"a", paths[5]}, {"b", paths[0]}}})},
+                     {"unpaired", {paths[2]}}};
+  auto reply = run_command(state_, "get_trace_table", args);
+  ASSERT_TRUE(reply) << reply.error().message();
+  const json lines = json::parse(*reply);
+  const std::vector<std::pair<json, bool>> expected = {
+      {json::array({paths[0], paths[5]}), true},  // A is the one listed first
+      {paths[1], false},                          // its return shot is taken
+      {paths[2], false},                          // split
+      {json::array({paths[3], paths[7]}), false},
+      {paths[4], false},                          // its fibre's other shot is taken
+      {paths[6], false},                          // its other shot was split
+  };
+  ASSERT_EQ(lines.size(), expected.size()) << *reply;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& [shown, by_hand] = expected[i];
+    if (shown.is_array()) {
+      EXPECT_EQ(lines[i]["kind"], "pair");
+      EXPECT_EQ(lines[i]["paths"], shown);
+      EXPECT_EQ(lines[i]["by_hand"], by_hand);
+      EXPECT_TRUE(lines[i]["analysis"].is_object());
+    } else {
+      EXPECT_EQ(lines[i]["kind"], "trace");
+      EXPECT_EQ(lines[i]["path"], shown);
+    }
+  }
+}
+
+// One fibre of 10 km shot from both ends, named "F01_A.sor" and "F01_B.sor",
+// its splice losing `splice_loss` (0.001 dB) in the shot from B.
+std::string shot_of_f01(bool from_b, std::int16_t splice_loss = 100) {
+  TraceFile file;
+  file.nominal_wavelength = 1550;
+  file.key_events = {{.time = 0, .loss = 250, .reflectance = -50000, .code = "1F9999"},
+                     {.time = from_b ? 293804 : 195870, .loss = from_b ? splice_loss : std::int16_t{100}},
+                     {.time = 489674, .reflectance = -60000, .code = "1E9999", .end_to_end_loss = 3000}};
+  return file.bytes();
+}
+
+TEST_F(Commands, AKeptAnalysisGoesWhenATraceIsOpenedAgainOrClosed) {
+  const std::string a = folder_ / "F01_A.sor";
+  const std::string b = folder_ / "F01_B.sor";
+  write_file(a, shot_of_f01(false));
+  write_file(b, shot_of_f01(true));
+  for (const std::string& path : {a, b}) ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", path}}));
+  const auto table = [&](const json& args) {
+    auto reply = run_command(state_, "get_trace_table", args);
+    EXPECT_TRUE(reply) << reply.error().message();
+    return reply ? json::parse(*reply) : json();
+  };
+  const json args = {{"paths", {a, b}}};
+  const auto splice_average = [&] { return table(args)[0]["analysis"]["events"][1]["loss_average_db"]; };
+  EXPECT_EQ(splice_average(), 0.1);
+  EXPECT_EQ(state_.analyses().size(), 1u);
+
+  // What is open is what counts: the file changed on disk is read once opened again.
+  write_file(b, shot_of_f01(true, 300));
+  EXPECT_EQ(splice_average(), 0.1);
+  ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", b}}));
+  EXPECT_EQ(state_.analyses().size(), 0u);
+  EXPECT_EQ(splice_average(), 0.2);
+
+  ASSERT_TRUE(run_command(state_, "close_sorfile", {{"path", b}}));
+  EXPECT_EQ(state_.analyses().size(), 0u);
+  const json alone = table(args);
+  ASSERT_EQ(alone.size(), 2u);
+  EXPECT_EQ(alone[0]["kind"], "trace");
+  EXPECT_EQ(alone[1]["error"], kNoRecord);  // a failed row never pairs by itself
+  json by_hand = args;
+  by_hand["paired"] = json::array({{{"a", a}, {"b", b}}});
+  const json failed = table(by_hand);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0]["kind"], "pair");
+  EXPECT_EQ(failed[0]["analysis"], nullptr);
+  EXPECT_EQ(failed[0]["analysis_error"], kNoRecord);
 }
 
 TEST_F(Commands, ExportStreamsEndToEnd) {

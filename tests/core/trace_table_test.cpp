@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "src/core/trace_lines_text.h"
 #include "src/core/trace_table_text.h"
 #include "support/json_text.h"
 #include "tests/helpers/test_support.h"
@@ -297,18 +298,19 @@ TEST(TraceTableText, JsonAndCsvOfOneRow) {
             R"("path":"/a/b.sor","pulse_width_ns":null,"reasons":[],"shown_events":0,"verdict":null,"warnings":[],)"
             R"("wavelength_nm":null,"worst_non_reflective_loss_db":null,"worst_reflectance_db":null,)"
             R"("worst_reflective_loss_db":null})");
-  std::string csv = kTraceTableCsvHeader;
-  append_trace_table_csv_line(csv, row);
-  append_trace_table_csv_line(csv, failed_trace_table_row("/a/b,\"c\".sor", "Failed to open provided file"));
+  std::string csv = trace_lines_csv_header();
+  append_trace_csv_line(csv, row);
+  append_trace_csv_line(csv, failed_trace_table_row("/a/b,\"c\".sor", "Failed to open provided file"));
   EXPECT_EQ(csv,
             "path,file_name,error,fibre_id,cable_id,location_a,location_b,wavelength_nm,pulse_width_ns,"
             "fibre_length_m,end_to_end_loss_db,attenuation_db_per_km,optical_return_loss_db,shown_events,"
             "worst_non_reflective_loss_db,worst_reflective_loss_db,worst_reflectance_db,link_start_m,link_end_m,"
-            "link_length_m,link_loss_db,link_attenuation_db_per_km,verdict,reasons,warnings,limits_name\n"
+            "link_length_m,link_loss_db,link_attenuation_db_per_km,verdict,reasons,warnings,limits_name,kind,paired_with,"
+            "pair_verdict\n"
             "/jobs/F-07.sor,F-07.sor,,F-07,\"C \"\"North\"\", 96f\",Exchange,,1550,100,"
             "10000.038969938147,3.2,0.319998752966839,36.125,3,0.12,0.6,-48.0,0.0,10000.038969938147,"
-            "10000.038969938147,1.21,0.0,pass,,,\n"
-            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",Failed to open provided file,,,,,,,,,,,0,,,,,,,,,,,,\n");
+            "10000.038969938147,1.21,0.0,pass,,,,trace,,\n"
+            "\"/a/b,\"\"c\"\".sor\",\"b,\"\"c\"\".sor\",Failed to open provided file,,,,,,,,,,,0,,,,,,,,,,,,,trace,,\n");
 }
 
 // A verdict's texts hold commas and quotes of their own: each stays in its cell.
@@ -319,11 +321,11 @@ TEST(TraceTableText, ReasonsAndWarningsJoinInOneCell) {
   limits.name = "Contract \"A\"";
   const TraceTableRow row = trace_table_row("f.sor", small_record(), limits, {}, {1000, 0});
   std::string csv;
-  append_trace_table_csv_line(csv, row);
+  append_trace_csv_line(csv, row);
   EXPECT_TRUE(csv.ends_with(
       ",fail,\"Event 2 at 4,000.02 m: splice loss 0.120 dB > 0.10 dB; Event 4 at 8,000.03 m: connector loss 0.600 "
       "dB > 0.50 dB\",\"No connector found at the end of the launch cord: the link starts at 1,000.00 m\","
-      "\"Contract \"\"A\"\"\"\n"))
+      "\"Contract \"\"A\"\"\",trace,,\n"))
       << csv;
 }
 
