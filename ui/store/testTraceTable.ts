@@ -23,9 +23,7 @@ export interface TableWorkspace {
   files: Awaited<ReturnType<typeof openWorkspace>>
   /** Requests sent and not answered yet, oldest first. */
   pending: PendingTableCall[]
-  /** The lines the native side would answer to these arguments; every pair with `analysis`, or none. */
-  linesFor(args: Record<string, unknown>, analysis?: BidirectionalResult): TraceTableLine[]
-  /** Answers every pending request with its lines; then settles. */
+  /** Answers every pending request with its lines, every pair with `analysis` or none; then settles. */
   answerAll(analysis?: BidirectionalResult): Promise<void>
   /** Answers requests as they come until every file is open and nothing waits for an answer. */
   settle(analysis?: BidirectionalResult): Promise<void>
@@ -80,5 +78,5 @@ export async function openTableWorkspace(
     }
     throw new Error('the table did not settle')
   }
-  return { files, pending, linesFor, answerAll, settle }
+  return { files, pending, answerAll, settle }
 }

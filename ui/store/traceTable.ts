@@ -125,6 +125,8 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     unpaired: [...handUnpaired.value],
   }))
 
+  // One request out at a time, so replies come in the order asked and an older one never
+  // overwrites a newer; what a reply can still be wrong about is a file closed since it was sent.
   let inFlight = false
   /** A change not yet asked for. */
   let changed = false
