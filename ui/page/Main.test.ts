@@ -6,7 +6,7 @@ import { resettingAnalysisView } from '../analysis/testView'
 import { invoke } from '../bridge'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { straightTrace } from '../rules/recordFixtures'
-import { tableRow } from '../rules/traceTableFixtures'
+import { tableRow, traceLine } from '../rules/traceTableFixtures'
 import { openWorkspace, sorRecord } from '../store/testWorkspace'
 import Main from './Main.vue'
 
@@ -79,7 +79,7 @@ describe('Main', () => {
     const files = await twoFiles()
     const fixtures = vi.mocked(invoke).getMockImplementation()!
     vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) =>
-      cmd === 'get_trace_table' ? (args.paths as string[]).map((path) => tableRow(path)) : fixtures(cmd, args),
+      cmd === 'get_trace_table' ? (args.paths as string[]).map((path) => traceLine(tableRow(path))) : fixtures(cmd, args),
     )
     const wrapper = mount(Main, shallow)
     await wrapper.get('button.show-table').trigger('click')

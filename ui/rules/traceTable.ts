@@ -1,6 +1,6 @@
-// One row per open trace, as the native side figures it (`get_trace_table`), and the pairs of
-// traces that are one fibre shot from both ends. The table view, its pairing rule and the batch
-// exports all read these shapes.
+// The lines of the traces table as the native side answers them (`get_trace_table`): one row per
+// open trace, and the pairs of traces that are one fibre shot from both ends, which the native
+// side finds and analyses. The table view, its store and the batch exports all read these shapes.
 import type { BidirectionalResult } from './bidirectional'
 import type { JudgedLink } from './verdict'
 
@@ -42,6 +42,61 @@ export interface TracePair {
   a: string
   b: string
   byHand: boolean
+}
+
+/** A line as `get_trace_table` answers it: a single trace (a failed one too), or a pair. */
+export type TraceTableLine =
+  | ({ kind: 'trace' } & TraceTableRow)
+  | {
+      kind: 'pair'
+      /** A then B; the pair stands where A is listed, and B has no line of its own. */
+      paths: [string, string]
+      by_hand: boolean
+      a: TraceTableRow
+      b: TraceTableRow
+      /** Null while it could not be made; `analysis_error` says why. */
+      analysis: BidirectionalResult | null
+      analysis_error: string | null
+    }
+
+/** What the table keeps of the lines: every row by path, the pairs, and each pair's analysis or error. */
+export interface TableLines {
+  rows: Map<string, TraceTableRow>
+  pairs: TracePair[]
+  /** By `pairKey`. */
+  analyses: Map<string, BidirectionalResult>
+  analysisErrors: Map<string, string>
+}
+
+/**
+ * Takes the lines apart, leaving out every path `isCurrent` refuses (and a pair with one): the
+ * row is kept once however the lines are later regrouped, and each pair by its key.
+ */
+export function readTableLines(lines: readonly TraceTableLine[], isCurrent: (path: string) => boolean): TableLines {
+  const read: TableLines = { rows: new Map(), pairs: [], analyses: new Map(), analysisErrors: new Map() }
+  const keep = (row: TraceTableRow) => {
+    if (isCurrent(row.path)) read.rows.set(row.path, row)
+  }
+  for (const line of lines) {
+    if (line.kind === 'trace') {
+      const { kind, ...row } = line
+      keep(row)
+      continue
+    }
+    keep(line.a)
+    keep(line.b)
+    if (!isCurrent(line.a.path) || !isCurrent(line.b.path)) continue
+    const key = pairKey(line.a.path, line.b.path)
+    read.pairs.push({ a: line.a.path, b: line.b.path, byHand: line.by_hand })
+    if (line.analysis !== null) read.analyses.set(key, line.analysis)
+    if (line.analysis_error !== null) read.analysisErrors.set(key, line.analysis_error)
+  }
+  return read
+}
+
+/** Whether two traces could be paired by hand: both decoded, with one nominal wavelength. */
+export function canBePaired(a: TraceTableRow, b: TraceTableRow): boolean {
+  return a.path !== b.path && a.error == null && b.error == null && a.wavelength_nm != null && a.wavelength_nm === b.wavelength_nm
 }
 
 /** One line of the table and one page of the batch report: a single trace, or a pair. */

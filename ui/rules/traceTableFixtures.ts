@@ -1,5 +1,7 @@
-// Test rows of the traces table: a decoded trace that passes, with the given fields changed.
-import type { TraceTableRow } from './traceTable'
+// Test rows of the traces table: a decoded trace that passes, with the given fields changed; and
+// the lines `get_trace_table` answers with them.
+import type { BidirectionalResult } from './bidirectional'
+import type { TraceTableLine, TraceTableRow } from './traceTable'
 import { baseName } from './text'
 import { judgedLink } from './verdictFixtures'
 
@@ -65,4 +67,20 @@ export function failedRow(path: string, error: string): TraceTableRow {
     }),
     pass: null,
   }
+}
+
+/** The line of a single trace. */
+export function traceLine(row: TraceTableRow): TraceTableLine {
+  return { kind: 'trace', ...row }
+}
+
+/** The line of a pair, A first, with its analysis, or why there is none. */
+export function pairLine(
+  a: TraceTableRow,
+  b: TraceTableRow,
+  analysis: BidirectionalResult | { error: string },
+  byHand = false,
+): TraceTableLine {
+  const analysed = 'error' in analysis ? { analysis: null, analysis_error: analysis.error } : { analysis, analysis_error: null }
+  return { kind: 'pair', paths: [a.path, b.path], by_hand: byHand, a, b, ...analysed }
 }

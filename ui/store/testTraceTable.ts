@@ -1,17 +1,19 @@
-// Test set-up for the traces table: files opened through the workspace store, and the table's
-// two commands held until the test answers them, `get_trace_table` from a table of rows by path.
+// Test set-up for the traces table: files opened through the workspace store, and each
+// `get_trace_table` held until the test answers it, with lines as the native side lists them:
+// the rows by path, and the pairs the test says the native side makes, which hand pairings
+// override as they do there.
 // Test files using it mock the bridge: vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String })).
 import { flushPromises } from '@vue/test-utils'
 import { vi } from 'vitest'
 import { invoke } from '../bridge'
 import type { BidirectionalResult } from '../rules/bidirectional'
 import type { GraphPoint } from '../rules/recordFixtures'
-import type { TraceTableRow } from '../rules/traceTable'
+import type { TraceTableLine, TracePair, TraceTableRow } from '../rules/traceTable'
+import { pairLine, traceLine } from '../rules/traceTableFixtures'
 import { openWorkspace } from './testWorkspace'
 
-/** A command of the table sent to the native side, answered when the test says so. */
+/** A request for the table sent to the native side, answered when the test says so. */
 export interface PendingTableCall {
-  cmd: 'get_trace_table' | 'analyse_bidirectional'
   args: Record<string, unknown>
   resolve(value: unknown): void
   reject(error: unknown): void
@@ -19,30 +21,52 @@ export interface PendingTableCall {
 
 export interface TableWorkspace {
   files: Awaited<ReturnType<typeof openWorkspace>>
-  /** Commands sent and not answered yet, oldest first. */
+  /** Requests sent and not answered yet, oldest first. */
   pending: PendingTableCall[]
-  /** Answers every pending call: rows from the table, every pair with `analysis`; then settles. */
+  /** Answers every pending request with its lines, every pair with `analysis` or none; then settles. */
   answerAll(analysis?: BidirectionalResult): Promise<void>
-  /** Answers calls as they come until every file is open and nothing waits for an answer. */
+  /** Answers requests as they come until every file is open and nothing waits for an answer. */
   settle(analysis?: BidirectionalResult): Promise<void>
 }
 
-export async function openTableWorkspace(rows: readonly TraceTableRow[]): Promise<TableWorkspace> {
+/** Opens the rows' files; the native side pairs each of `nativePairs` (A first) whose traces are free. */
+export async function openTableWorkspace(
+  rows: readonly TraceTableRow[],
+  nativePairs: readonly (readonly [TraceTableRow, TraceTableRow])[] = [],
+): Promise<TableWorkspace> {
   // Each with a trace, so that the files open in turn to the last.
   const files = await openWorkspace(Object.fromEntries(rows.map((row) => [row.path, { graph: [[0, 0]] as GraphPoint[] }])))
   const fixtures = vi.mocked(invoke).getMockImplementation()!
   const byPath = new Map(rows.map((row) => [row.path, row]))
   const pending: PendingTableCall[] = []
   vi.mocked(invoke).mockImplementation((cmd: string, args: Record<string, unknown>) => {
-    if (cmd !== 'get_trace_table' && cmd !== 'analyse_bidirectional') return fixtures(cmd, args)
-    return new Promise((resolve, reject) => pending.push({ cmd, args, resolve, reject }))
+    if (cmd !== 'get_trace_table') return fixtures(cmd, args)
+    return new Promise((resolve, reject) => pending.push({ args, resolve, reject }))
   })
-  async function answerAll(analysis?: BidirectionalResult): Promise<void> {
-    for (const call of pending.splice(0)) {
-      if (call.cmd === 'get_trace_table') call.resolve((call.args.paths as string[]).map((path) => byPath.get(path)))
-      else if (analysis !== undefined) call.resolve(analysis)
-      else call.reject('no analysis in this test')
+
+  function linesFor(args: Record<string, unknown>, analysis?: BidirectionalResult): TraceTableLine[] {
+    const paths = args.paths as string[]
+    const asked = new Set(paths)
+    const unpaired = new Set((args.unpaired ?? []) as string[])
+    const partners = new Map<string, TracePair>()
+    for (const { a, b } of (args.paired ?? []) as { a: string; b: string }[]) {
+      const pair = { a, b, byHand: true }
+      partners.set(a, pair).set(b, pair)
     }
+    for (const [a, b] of nativePairs) {
+      const free = [a.path, b.path].every((path) => asked.has(path) && !unpaired.has(path) && !partners.has(path))
+      const pair = { a: a.path, b: b.path, byHand: false }
+      if (free) partners.set(a.path, pair).set(b.path, pair)
+    }
+    const answer = analysis ?? { error: 'no analysis in this test' }
+    return paths.flatMap((path) => {
+      const pair = partners.get(path)
+      if (pair === undefined) return [traceLine(byPath.get(path)!)]
+      return pair.a === path ? [pairLine(byPath.get(pair.a)!, byPath.get(pair.b)!, answer, pair.byHand)] : []
+    })
+  }
+  async function answerAll(analysis?: BidirectionalResult): Promise<void> {
+    for (const call of pending.splice(0)) call.resolve(linesFor(call.args, analysis))
     await flushPromises()
   }
   async function settle(analysis?: BidirectionalResult): Promise<void> {

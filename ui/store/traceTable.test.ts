@@ -2,7 +2,7 @@ import { flushPromises } from '@vue/test-utils'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import { entryKey, type TableEntry } from '../rules/traceTable'
-import { tableRow } from '../rules/traceTableFixtures'
+import { tableRow, traceLine } from '../rules/traceTableFixtures'
 import { useBidirectionalStore } from './bidirectional'
 import { openTableWorkspace, type PendingTableCall } from './testTraceTable'
 import { useTraceTableStore } from './traceTable'
@@ -14,26 +14,27 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 
-// F01 shot from both ends, and a single trace of F02.
+// F01 shot from both ends, which the native side pairs, and a single trace of F02.
 const east = tableRow('/job/east.sor', { fibre_id: 'F01', location_a: 'CO', location_b: 'CAB' })
 const west = tableRow('/job/west.sor', { fibre_id: 'F01', location_a: 'CAB', location_b: 'CO' })
 const f02 = tableRow('/job/f02.sor', { fibre_id: 'F02', fibre_length_m: 5000 })
+const nativePairs = [[east, west] as const]
 
 function describeEntry(entry: TableEntry): string {
   return entry.kind === 'trace' ? entry.row.file_name : `${entry.a.file_name} + ${entry.b.file_name}`
 }
 
-function calls(pending: PendingTableCall[], cmd: PendingTableCall['cmd']): Record<string, unknown>[] {
-  return pending.filter((call) => call.cmd === cmd).map((call) => call.args)
+function sentPaths(pending: PendingTableCall[]): unknown[] {
+  return pending.map((call) => call.args.paths)
 }
 
-describe('the rows', () => {
-  it('are asked for the open files with the limits and thresholds, and listed in their order', async () => {
-    const { pending, answerAll } = await openTableWorkspace([f02, east])
+describe('the request', () => {
+  it('asks for every open path with the judging arguments, and lists the lines in their order', async () => {
+    const { pending, answerAll } = await openTableWorkspace([f02, east, west], nativePairs)
     const table = useTraceTableStore()
-    expect(calls(pending, 'get_trace_table')).toEqual([
+    expect(pending.map((call) => call.args)).toEqual([
       {
-        paths: ['/job/f02.sor', '/job/east.sor'],
+        paths: ['/job/f02.sor', '/job/east.sor', '/job/west.sor'],
         max_non_reflective_loss_db: 0.3,
         max_reflective_loss_db: 0.75,
         max_reflectance_db: -35,
@@ -43,105 +44,98 @@ describe('the rows', () => {
         max_attenuation_db_per_km: null,
         loss_threshold_db: 0.05,
         reflectance_threshold_db: -65,
+        paired: [],
+        unpaired: [],
       },
     ])
-    expect(table.waitingCount).toBe(2)
-    await answerAll()
-    expect(table.entries.map(describeEntry)).toEqual(['f02.sor', 'east.sor'])
+    expect(table.waitingCount).toBe(3)
+    await answerAll(bidirectionalReply())
+    expect(table.entries.map(describeEntry)).toEqual(['f02.sor', 'east.sor + west.sor'])
+    expect(table.pairs).toEqual([{ a: '/job/east.sor', b: '/job/west.sor', byHand: false }])
+    // Both traces of the pair have their row, which the trace view's verdict reads.
+    expect([...table.rows.keys()]).toEqual(['/job/f02.sor', '/job/east.sor', '/job/west.sor'])
     expect(table.waitingCount).toBe(0)
   })
 
-  it('of a file opened later are asked for alone, and a closed file leaves, even with its reply in flight', async () => {
+  it('sends what changed while one was out once it answers, the latest of it only', async () => {
+    const { files, pending, answerAll } = await openTableWorkspace([f02, east])
+    const table = useTraceTableStore()
+    const settings = useViewSettingsStore()
+    files.closeFile('/job/east.sor')
+    settings.setLimit('maxNonReflectiveLossDb', 0.2)
+    settings.setLimit('maxNonReflectiveLossDb', 0.25)
+    settings.setLossThreshold(0.1)
+    useBidirectionalStore().setTolerance(25)
+    await flushPromises()
+    expect(pending).toHaveLength(1)
+    await answerAll()
+    expect(pending.map((call) => call.args)).toMatchObject([
+      { paths: ['/job/f02.sor'], max_non_reflective_loss_db: 0.25, loss_threshold_db: 0.1, tolerance_m: 25 },
+    ])
+    await answerAll()
+    expect([pending.length, table.entries.map(describeEntry)]).toEqual([0, ['f02.sor']])
+  })
+
+  it('drops the row of a file closed while its request was out, and asks again once it is back', async () => {
     const { files, pending, answerAll } = await openTableWorkspace([f02, east])
     const table = useTraceTableStore()
     await answerAll()
-    files.closeFile('/job/f02.sor')
-    files.openFile('/job/f02.sor')
-    await flushPromises()
-    expect(calls(pending, 'get_trace_table').map((args) => args.paths)).toEqual([['/job/f02.sor']])
-    files.closeFile('/job/f02.sor')
-    await answerAll()
-    expect(table.entries.map(describeEntry)).toEqual(['east.sor'])
-  })
-
-  it('are asked for again when a limit or a threshold changes, and an earlier reply is dropped', async () => {
-    const { pending, answerAll } = await openTableWorkspace([f02])
-    const table = useTraceTableStore()
-    const first = pending.splice(0)
-    useViewSettingsStore().setLimit('maxNonReflectiveLossDb', 0.2)
     useViewSettingsStore().setLossThreshold(0.1)
     await flushPromises()
-    expect(calls(pending, 'get_trace_table')).toMatchObject([{ max_non_reflective_loss_db: 0.2, loss_threshold_db: 0.1 }])
-    await answerAll()
-    first[0].resolve([{ ...f02, pass: false }])
+    files.closeFile('/job/east.sor')
+    expect(table.entries.map(describeEntry)).toEqual(['f02.sor'])
+    files.openFile('/job/east.sor')
     await flushPromises()
-    expect(table.entries.map((entry) => entry.kind === 'trace' && entry.row.pass)).toEqual([true])
+    // The reply still speaks of the file as it was before it was closed.
+    pending.splice(0)[0].resolve([traceLine(f02), traceLine({ ...east, pass: false })])
+    await flushPromises()
+    expect([table.waitingCount, table.entries.map(describeEntry)]).toEqual([1, ['f02.sor']])
+    expect(sentPaths(pending)).toEqual([['/job/f02.sor', '/job/east.sor']])
+    await answerAll()
+    expect(table.allEntries.map((entry) => entry.kind === 'trace' && entry.row.pass)).toEqual([true, true])
   })
 
-  it('keep a failed request for the next change and say why', async () => {
-    const { files, pending, answerAll } = await openTableWorkspace([f02, east])
+  it('keeps the lines it has when a request fails, says why, and asks again on the next change', async () => {
+    const { pending, answerAll } = await openTableWorkspace([f02])
     const table = useTraceTableStore()
+    await answerAll()
+    const settings = useViewSettingsStore()
+    settings.setLossThreshold(0.1)
+    await flushPromises()
     pending.splice(0)[0].reject('bridge gone')
     await flushPromises()
-    expect(table.fetchError).toBe('bridge gone')
-    files.closeFile('/job/east.sor')
+    expect([table.fetchError, table.entries.length]).toEqual(['bridge gone', 1])
+    // Back to what was last answered: asked again all the same, since the failure told nothing.
+    settings.setLossThreshold(0.05)
     await flushPromises()
-    expect(calls(pending, 'get_trace_table').map((args) => args.paths)).toEqual([['/job/f02.sor']])
+    expect(pending).toHaveLength(1)
     await answerAll()
-    expect([table.fetchError, table.entries.length]).toEqual([null, 1])
+    expect(table.fetchError).toBe(null)
   })
 })
 
 describe('the pairs', () => {
-  it('are one entry, analysed with the limits and tolerance of both directions', async () => {
-    const { pending, answerAll } = await openTableWorkspace([east, f02, west])
+  it('carry the analysis of their line, or why it failed', async () => {
+    const { answerAll } = await openTableWorkspace([east, west], nativePairs)
     const table = useTraceTableStore()
-    await answerAll()
-    expect(calls(pending, 'analyse_bidirectional')).toEqual([
-      {
-        path_a: '/job/east.sor',
-        path_b: '/job/west.sor',
-        max_non_reflective_loss_db: 0.3,
-        max_reflective_loss_db: 0.75,
-        max_reflectance_db: -35,
-        launch_cord_m: 0,
-        receive_cord_m: 0,
-        max_link_loss_db: null,
-        max_attenuation_db_per_km: null,
-      },
-    ])
-    expect(table.entries.map(describeEntry)).toEqual(['east.sor + west.sor', 'f02.sor'])
     await answerAll(bidirectionalReply())
     const [pair] = table.entries
-    expect(pair.kind === 'pair' && pair.analysis?.link.pass).toBe(false)
-  })
-
-  it('are analysed again when the limits change, and a reply for limits since left is dropped', async () => {
-    const { pending, answerAll } = await openTableWorkspace([east, west])
-    const table = useTraceTableStore()
-    await answerAll()
-    const before = pending.splice(0)
+    expect([pair.kind === 'pair' && pair.analysis?.link.pass, table.analysisError(pair)]).toEqual([false, null])
     useBidirectionalStore().setTolerance(25)
     await flushPromises()
-    expect(calls(pending, 'analyse_bidirectional')).toMatchObject([{ tolerance_m: 25 }])
-    before[0].resolve(bidirectionalReply())
-    await flushPromises()
-    expect(table.entries[0].kind === 'pair' && table.entries[0].analysis).toBe(null)
-  })
-
-  it('show an analysis that failed as the entry error', async () => {
-    const { answerAll } = await openTableWorkspace([east, west])
-    const table = useTraceTableStore()
-    await answerAll()
     await answerAll()
     expect(table.analysisError(table.entries[0])).toBe('no analysis in this test')
   })
 
-  it('split by hand stay single, and two ticked traces pair by hand', async () => {
-    const { answerAll } = await openTableWorkspace([east, f02, west])
+  it('split or made by hand show at once, and every request sends the choices', async () => {
+    const { files, pending, answerAll } = await openTableWorkspace([east, f02, west], nativePairs)
     const table = useTraceTableStore()
     await answerAll()
     table.unpair(table.entries[0])
+    expect(table.entries.map(describeEntry)).toEqual(['east.sor', 'f02.sor', 'west.sor'])
+    await flushPromises()
+    expect(pending.map((call) => [call.args.paired, call.args.unpaired])).toEqual([[[], ['/job/east.sor', '/job/west.sor']]])
+    await answerAll()
     expect(table.entries.map(describeEntry)).toEqual(['east.sor', 'f02.sor', 'west.sor'])
 
     table.toggleTicked(table.entries[2])
@@ -149,16 +143,30 @@ describe('the pairs', () => {
     table.toggleTicked(table.entries[1])
     expect(table.pairableTicked?.map((row) => row.file_name)).toEqual(['f02.sor', 'west.sor'])
     table.pairTicked()
-    await answerAll(bidirectionalReply())
     expect(table.entries.map(describeEntry)).toEqual(['east.sor', 'f02.sor + west.sor'])
     expect(table.pairs).toEqual([{ a: '/job/f02.sor', b: '/job/west.sor', byHand: true }])
     expect(table.selectedEntries.map(describeEntry)).toEqual(['f02.sor + west.sor'])
+    await flushPromises()
+    expect(pending.map((call) => [call.args.paired, call.args.unpaired])).toEqual([
+      [[{ a: '/job/f02.sor', b: '/job/west.sor' }], ['/job/east.sor']],
+    ])
+    await answerAll(bidirectionalReply())
+    expect(table.entries.map(describeEntry)).toEqual(['east.sor', 'f02.sor + west.sor'])
+
+    // A trace closed takes the choices it was in with it, in one request.
+    files.closeFile('/job/west.sor')
+    await flushPromises()
+    await answerAll()
+    expect(pending).toEqual([])
+    files.closeFile('/job/east.sor')
+    await flushPromises()
+    expect(pending.map((call) => [call.args.paths, call.args.paired, call.args.unpaired])).toEqual([[['/job/f02.sor'], [], []]])
   })
 })
 
 describe('the view', () => {
   it('ticks a pair as a whole, and ticks all the filter shows', async () => {
-    const { answerAll } = await openTableWorkspace([east, f02, west])
+    const { answerAll } = await openTableWorkspace([east, f02, west], nativePairs)
     const table = useTraceTableStore()
     await answerAll()
     table.setFilter('f02')
@@ -172,7 +180,7 @@ describe('the view', () => {
   })
 
   it('sorts by a column, then the other way', async () => {
-    const { answerAll } = await openTableWorkspace([east, f02, west])
+    const { answerAll } = await openTableWorkspace([east, f02, west], nativePairs)
     const table = useTraceTableStore()
     await answerAll()
     table.sortBy('length')

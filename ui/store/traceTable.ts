@@ -1,10 +1,19 @@
 import { defineStore } from 'pinia'
-import { computed, markRaw, ref, watch } from 'vue'
+import { computed, markRaw, ref, shallowRef, watch } from 'vue'
 import { errorText, invoke } from '../bridge'
-import { bidirectionalArguments, type BidirectionalResult } from '../rules/bidirectional'
-import { canBePaired, pairTraces } from '../rules/tracePairs'
+import type { BidirectionalResult } from '../rules/bidirectional'
 import { judgingArguments } from '../rules/verdict'
-import { entryKey, entryPaths, pairKey, type TableEntry, type TracePair, type TraceTableRow } from '../rules/traceTable'
+import {
+  canBePaired,
+  entryKey,
+  entryPaths,
+  pairKey,
+  readTableLines,
+  type TableEntry,
+  type TraceTableLine,
+  type TracePair,
+  type TraceTableRow,
+} from '../rules/traceTable'
 import {
   entryFigures,
   nextSort,
@@ -23,22 +32,24 @@ function pairKeyOf(pair: TracePair): string {
 }
 
 /**
- * The traces table: one row of figures per open file (`get_trace_table`), judged by the limits
- * of the "Both directions" view and counted by the view settings' display thresholds; the pairs
- * among them, automatic or by hand, each analysed as one fibre (`analyse_bidirectional`); the
- * sort, the filter and the entries ticked for export.
+ * The traces table: its lines as the native side answers them (`get_trace_table`): a row of
+ * figures per open file, judged by the limits of the "Both directions" view and counted by the
+ * view settings' display thresholds, and the pairs among them, found and analysed there as one
+ * fibre; the user's own pairings; the sort, the filter and the entries ticked for export.
  *
- * A file opened is asked for alone; a change of the limits or thresholds asks again for every
- * file and every pair. Each request gives what it asks for a new generation: a reply for a file
- * or pair since closed, unpaired or asked for again is dropped, so the table never shows
- * figures of a file, a pair or limits since left. Until the new reply arrives, the last one
- * stays in view, so that changing a limit never empties the table.
+ * Every open path is asked for at once, with the hand pairings, whenever any of it changes. One
+ * request is out at a time: what changes meanwhile is asked for, once, when it answers, so that
+ * files arriving one by one never flood the native side. Until a reply arrives the last one stays
+ * in view, so that changing a limit never empties the table; hand pairings and closed files show
+ * at once, and a reply never brings back a file closed after it was asked for.
  */
 export const useTraceTableStore = defineStore('traceTable', () => {
   const files = useFilesStore()
   const viewSettings = useViewSettingsStore()
   const bidirectional = useBidirectionalStore()
   const rows = ref(new Map<string, TraceTableRow>())
+  /** The pairs of the last reply, as the native side made them. */
+  const answeredPairs = shallowRef<TracePair[]>([])
   const fetchError = ref<string | null>(null)
   const handPairs = ref<TracePair[]>([])
   const handUnpaired = ref(new Set<string>())
@@ -50,26 +61,33 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   const ticked = ref(new Set<string>())
 
   const paths = computed(() => [...files.openFiles])
-  const orderedRows = computed(() =>
-    paths.value.flatMap((path) => {
-      const row = rows.value.get(path)
-      return row === undefined ? [] : [row]
-    }),
-  )
   /** Open files whose row has not arrived. */
-  const waitingCount = computed(() => paths.value.length - orderedRows.value.length)
-  const pairs = computed(() =>
-    pairTraces(orderedRows.value, { paired: handPairs.value, unpaired: handUnpaired.value }),
-  )
+  const waitingCount = computed(() => paths.value.filter((path) => !rows.value.has(path)).length)
+  /**
+   * The pairs in view: those made by hand, and those the native side answered that no hand
+   * pairing made since has split; listed order of A.
+   */
+  const pairs = computed<TracePair[]>(() => {
+    const chosen = new Set(handUnpaired.value)
+    const byHand = handPairs.value.filter((pair) => rows.value.has(pair.a) && rows.value.has(pair.b))
+    for (const pair of handPairs.value) chosen.add(pair.a).add(pair.b)
+    const answered = answeredPairs.value.filter(
+      (pair) => !chosen.has(pair.a) && !chosen.has(pair.b) && rows.value.has(pair.a) && rows.value.has(pair.b),
+    )
+    const position = new Map(paths.value.map((path, index) => [path, index]))
+    return [...byHand, ...answered].sort((x, y) => position.get(x.a)! - position.get(y.a)!)
+  })
 
-  /** Every entry in the order the files were opened; a pair stands where its A does. */
+  /** Every entry in listed order, as the native side lists its lines: a pair stands where its A does. */
   const allEntries = computed<TableEntry[]>(() => {
     const pairOf = new Map<string, TracePair>()
     for (const pair of pairs.value) pairOf.set(pair.a, pair).set(pair.b, pair)
-    return orderedRows.value.flatMap<TableEntry>((row) => {
-      const pair = pairOf.get(row.path)
+    return paths.value.flatMap<TableEntry>((path) => {
+      const row = rows.value.get(path)
+      if (row === undefined) return []
+      const pair = pairOf.get(path)
       if (pair === undefined) return [{ kind: 'trace', row }]
-      if (pair.a !== row.path) return []
+      if (pair.a !== path) return []
       return [{ kind: 'pair', a: row, b: rows.value.get(pair.b)!, analysis: analyses.value.get(pairKeyOf(pair)) ?? null }]
     })
   })
@@ -97,94 +115,88 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     return canBePaired(a, b) ? [a, b] : null
   })
 
-  // The generation each path's row, and each pair's analysis, was last asked for in.
-  const rowGenerations = new Map<string, number>()
-  const analysisGenerations = new Map<string, number>()
-  let lastGeneration = 0
-
+  /** Everything a request carries but the paths: a change of any of it asks again. */
   const tableArguments = computed(() => ({
     ...judgingArguments(viewSettings.judging),
     loss_threshold_db: viewSettings.lossThresholdDb,
     reflectance_threshold_db: viewSettings.reflectanceThresholdDb,
+    ...(bidirectional.toleranceM == null ? {} : { tolerance_m: bidirectional.toleranceM }),
+    paired: handPairs.value.map(({ a, b }) => ({ a, b })),
+    unpaired: [...handUnpaired.value],
   }))
 
-  function fetchRows(wanted: string[]): void {
-    if (wanted.length === 0) return
-    const generation = ++lastGeneration
-    for (const path of wanted) rowGenerations.set(path, generation)
-    invoke<TraceTableRow[]>('get_trace_table', { paths: wanted, ...tableArguments.value }).then(
-      (reply) => {
-        for (const row of reply) {
-          if (rowGenerations.get(row.path) === generation) rows.value.set(row.path, markRaw(row))
-        }
-        fetchError.value = null
-      },
-      (failure: unknown) => {
-        // Forgotten, so that the next change of the open files asks for them again.
-        const lost = wanted.filter((path) => rowGenerations.get(path) === generation)
-        if (lost.length === 0) return
-        for (const path of lost) rowGenerations.delete(path)
-        fetchError.value = errorText(failure)
-        console.error('get_trace_table failed', failure)
-      },
-    )
+  // One request out at a time, so replies come in the order asked and an older one never
+  // overwrites a newer; what a reply can still be wrong about is a file closed since it was sent.
+  let inFlight = false
+  /** A change not yet asked for. */
+  let changed = false
+  /** The last request sent, as text, so that a change back to it is not asked again. */
+  let lastSent: string | null = null
+  /** Paths closed since the request in flight was sent: its reply speaks of a file since left. */
+  const closedSinceSent = new Set<string>()
+
+  function askAgain(): void {
+    changed = true
+    sendNext()
   }
 
-  function analysePairs(current: readonly TracePair[]): void {
-    const keys = new Set(current.map(pairKeyOf))
-    for (const key of [...analysisGenerations.keys()]) {
-      if (keys.has(key)) continue
-      analysisGenerations.delete(key)
-      analyses.value.delete(key)
-      analysisErrors.value.delete(key)
-    }
-    for (const pair of current) {
-      const key = pairKeyOf(pair)
-      if (analysisGenerations.has(key)) continue
-      const generation = ++lastGeneration
-      analysisGenerations.set(key, generation)
-      const args = bidirectionalArguments(pair.a, pair.b, viewSettings.judging, bidirectional.toleranceM)
-      invoke<BidirectionalResult>('analyse_bidirectional', args).then(
-        (result) => {
-          if (analysisGenerations.get(key) !== generation) return
-          analyses.value.set(key, markRaw(result))
-          analysisErrors.value.delete(key)
+  function sendNext(): void {
+    if (inFlight || !changed) return
+    changed = false
+    const args = { paths: paths.value, ...tableArguments.value }
+    const text = JSON.stringify(args)
+    if (paths.value.length === 0 || text === lastSent) return
+    lastSent = text
+    inFlight = true
+    closedSinceSent.clear()
+    invoke<TraceTableLine[]>('get_trace_table', args)
+      .then(
+        (lines) => {
+          const open = new Set(paths.value)
+          const read = readTableLines(lines, (path) => open.has(path) && !closedSinceSent.has(path))
+          for (const row of read.rows.values()) markRaw(row)
+          for (const analysis of read.analyses.values()) markRaw(analysis)
+          rows.value = read.rows
+          answeredPairs.value = read.pairs
+          analyses.value = read.analyses
+          analysisErrors.value = read.analysisErrors
+          fetchError.value = null
         },
         (failure: unknown) => {
-          if (analysisGenerations.get(key) !== generation) return
-          analyses.value.delete(key)
-          analysisErrors.value.set(key, errorText(failure))
-          console.error('analyse_bidirectional failed for', pair.a, pair.b, failure)
+          // Forgotten, so that the next change asks again even for the same request.
+          lastSent = null
+          fetchError.value = errorText(failure)
+          console.error('get_trace_table failed', failure)
         },
       )
-    }
+      .finally(() => {
+        inFlight = false
+        sendNext()
+      })
   }
 
   watch(
     paths,
-    (open) => {
+    (open, before: readonly string[] = []) => {
       const isOpen = new Set(open)
-      for (const path of [...rowGenerations.keys()]) {
-        if (isOpen.has(path)) continue
-        rowGenerations.delete(path)
-        rows.value.delete(path)
-        ticked.value.delete(path)
-        handUnpaired.value.delete(path)
+      const closed = before.filter((path) => !isOpen.has(path))
+      if (closed.length > 0) {
+        // A file opened again under the same path must be asked for again, even where the
+        // request would read as the last one sent.
+        lastSent = null
+        for (const path of closed) {
+          closedSinceSent.add(path)
+          rows.value.delete(path)
+          ticked.value.delete(path)
+          handUnpaired.value.delete(path)
+        }
+        handPairs.value = handPairs.value.filter((pair) => isOpen.has(pair.a) && isOpen.has(pair.b))
       }
-      handPairs.value = handPairs.value.filter((pair) => isOpen.has(pair.a) && isOpen.has(pair.b))
-      fetchRows(open.filter((path) => !rowGenerations.has(path)))
+      askAgain()
     },
     { immediate: true },
   )
-  watch(tableArguments, () => fetchRows(paths.value))
-  watch(pairs, analysePairs, { immediate: true })
-  watch(
-    () => [viewSettings.judging, bidirectional.toleranceM],
-    () => {
-      analysisGenerations.clear()
-      analysePairs(pairs.value)
-    },
-  )
+  watch(tableArguments, askAgain)
 
   function isTicked(entry: TableEntry): boolean {
     return entryPaths(entry).every((path) => ticked.value.has(path))

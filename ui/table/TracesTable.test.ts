@@ -50,8 +50,9 @@ const SlotProbe = defineComponent({
   },
 })
 
-async function mountTable(rows = [east, f02, west, broken]) {
-  const workspace = await openTableWorkspace(rows)
+// The native side answers east and west as one pair.
+async function mountTable(rows = [east, f02, west, broken], nativePairs = [[east, west] as const]) {
+  const workspace = await openTableWorkspace(rows, nativePairs)
   const wrapper = mount(TracesTable, {
     attachTo: document.body,
     slots: { actions: (props: { all: TableEntry[]; selected: TableEntry[] }) => h(SlotProbe, props) },
