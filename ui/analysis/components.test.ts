@@ -1,6 +1,6 @@
 // The analysis view's components over a filled store: the texts they show and the store
 // actions their controls call.
-import { mount } from '@vue/test-utils'
+import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import AnalysisToolbar from './AnalysisToolbar.vue'
@@ -15,8 +15,8 @@ import { openWorkspace, savedAnnotations, sorRecord } from '../store/testWorkspa
 import { resettingAnalysisView } from './testView'
 import { useAnnotationsStore } from '../store/annotations'
 import { useViewSettingsStore } from '../store/viewSettings'
-import { useTraceTableStore } from '../store/traceTable'
-import { tableRow } from '../rules/traceTableFixtures'
+import { tableRow, traceLine } from '../rules/traceTableFixtures'
+import { invoke } from '../bridge'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn() }))
 
@@ -268,8 +268,15 @@ describe('EventTable', () => {
 
   it('numbers the events as the report does and counts the loss from the start of the judged link', async () => {
     const files = await openWorkspace({ 'a.sor': { record, graph: falling } })
+    // A launch cord ending at the hidden splice: the launch is on the cord, the splice's loss counts.
+    const link = { link_start_m: 500, link_start_event: 2, link_end_m: 1000, link_end_event: 4, fibre_end_event: 4 }
+    const fixtures = vi.mocked(invoke).getMockImplementation()!
+    vi.mocked(invoke).mockImplementation(async (cmd: string, args: Record<string, unknown>) =>
+      cmd === 'get_trace_table' ? [traceLine(tableRow('a.sor', { verdict: 'pass', ...link }))] : fixtures(cmd, args),
+    )
     files.setCurrentFile('a.sor')
     const wrapper = mount(EventTable)
+    await flushPromises()
     expect(wrapper.findAll('thead th').map((th) => [th.text(), th.attributes('title') ?? ''])).toEqual([
       ['#', 'Event number, as the report numbers it'],
       ['Dist. (m)', 'Distance (m)'],
@@ -280,10 +287,6 @@ describe('EventTable', () => {
       ['dB/km', 'Attenuation of the fibre section before the event (dB/km)'],
       ['Result', ''],
     ])
-    // A launch cord ending at the hidden splice: the launch is on the cord, the splice's loss counts.
-    const link = { link_start_m: 500, link_start_event: 2, link_end_m: 1000, link_end_event: 4, fibre_end_event: 4 }
-    useTraceTableStore().rows.set('a.sor', tableRow('a.sor', { verdict: 'pass', ...link }))
-    await wrapper.vm.$nextTick()
     expect(cellTexts(wrapper, 'table').map((row) => [row[0], row[5], row[6]])).toEqual([
       ['1', '—', '0.000'],
       ['3', '0.210', '0.000'],
