@@ -1,25 +1,34 @@
 import { onBeforeUnmount, onMounted, ref, type Ref } from 'vue'
 
 /**
- * True while the page is laid out for paper: from the window's "beforeprint" to its
- * "afterprint". A change made on "beforeprint" is drawn before the page is laid out, so a view
- * can put on paper what it leaves out on screen (the lines of a long list scrolled out of view).
+ * Runs `before` on the window's "beforeprint" and `after` on its "afterprint" for as long as the
+ * calling component is mounted. What `before` changes is drawn before the page is laid out for
+ * paper.
+ */
+export function onPrinting(before: () => void, after: () => void): void {
+  onMounted(() => {
+    window.addEventListener('beforeprint', before)
+    window.addEventListener('afterprint', after)
+  })
+  onBeforeUnmount(() => {
+    window.removeEventListener('beforeprint', before)
+    window.removeEventListener('afterprint', after)
+  })
+}
+
+/**
+ * True while the page is laid out for paper, so that a view can put on paper what it does not
+ * draw on screen.
  */
 export function usePrintMode(): Ref<boolean> {
   const printing = ref(false)
-  const start = () => {
-    printing.value = true
-  }
-  const end = () => {
-    printing.value = false
-  }
-  onMounted(() => {
-    window.addEventListener('beforeprint', start)
-    window.addEventListener('afterprint', end)
-  })
-  onBeforeUnmount(() => {
-    window.removeEventListener('beforeprint', start)
-    window.removeEventListener('afterprint', end)
-  })
+  onPrinting(
+    () => {
+      printing.value = true
+    },
+    () => {
+      printing.value = false
+    },
+  )
   return printing
 }
