@@ -31,7 +31,7 @@ export async function runBatch(driver, button, destination, waitMs = 60_000) {
   return driver.executeScript(
     `const notice = document.querySelector('.batch-notice')
      return { kind: notice.classList.contains('saved-notice') ? 'saved' : notice.classList.contains('batch-cancelled') ? 'cancelled' : 'failed',
-              text: notice.textContent, paths: [...notice.querySelectorAll('.saved-path')].map((path) => path.textContent) }`,
+              text: notice.textContent, paths: [...notice.querySelectorAll('.saved-path')].map((path) => path.dataset.path ?? path.textContent) }`,
   )
 }
 

@@ -18,7 +18,6 @@
 #include "src/shell/file_drops.h"
 #include "src/shell/gobject_ptr.h"
 #include "src/shell/page_scheme.h"
-#include "src/shell/printing.h"
 #include "src/shell/web_view.h"
 #include "src/shell/window_state_keeper.h"
 #include "support/exception_text.h"
@@ -165,7 +164,6 @@ class Shell {
                        shell->view_ = nullptr;
                      }),
                      this);
-    add_print_action();
 
     window_state_.attach(window_);
     bridge_.install(view_, automation_);
@@ -174,19 +172,6 @@ class Shell {
     // Under automation the test navigates, once its session is ready to see the page start.
     if (!automation_) webkit_web_view_load_uri(view_, std::string(kPageUri).c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
-  }
-
-  void add_print_action() {
-    GSimpleAction* print = g_simple_action_new("print", nullptr);
-    g_signal_connect(print, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer self) {
-                       auto* shell = static_cast<Shell*>(self);
-                       if (shell->view_) show_print_dialog(shell->view_, shell->window_);
-                     }),
-                     this);
-    g_action_map_add_action(G_ACTION_MAP(window_), G_ACTION(print));
-    g_object_unref(print);
-    const char* accels[] = {"<Primary>p", nullptr};
-    gtk_application_set_accels_for_action(app_.get(), "win.print", accels);
   }
 
   void close_window() {

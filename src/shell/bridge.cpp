@@ -50,6 +50,8 @@ void Bridge::install(WebKitWebView* view, bool automation) {
   g_signal_connect(content, "script-message-with-reply-received::command", G_CALLBACK(on_command), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "dialog", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::dialog", G_CALLBACK(on_dialog), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "print", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::print", G_CALLBACK(on_print), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "handoff", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::handoff", G_CALLBACK(on_handoff), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -88,6 +90,12 @@ gboolean Bridge::on_command(WebKitUserContentManager*, JSCValue* message, WebKit
 gboolean Bridge::on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) {
   static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_dialog);
+  return TRUE;
+}
+
+gboolean Bridge::on_print(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                          gpointer self) {
+  static_cast<Bridge*>(self)->dispatch(message, reply, &Bridge::handle_print);
   return TRUE;
 }
 
@@ -213,6 +221,13 @@ void Bridge::handle_dialog(const Received& received) {
     return;
   }
   dialogs_.show(window, *request, [answer = received.answer](std::string json_text) { answer->resolve(json_text); });
+}
+
+// The page is answered before the dialog shows: the dialog runs until the user
+// closes it, and the page has nothing to wait for.
+void Bridge::handle_print(const Received& received) {
+  received.answer->resolve("null");
+  show_print_dialog(view_, GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view_))));
 }
 
 void Bridge::handle_automation(const Received& received) {

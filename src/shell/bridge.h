@@ -1,5 +1,5 @@
-// The page's door to the native side: the "command", "dialog", "handoff" and
-// (in automation mode) "automation" message handlers of the web view, the work
+// The page's door to the native side: the "command", "dialog", "print",
+// "handoff" and (in automation mode) "automation" message handlers of the web view, the work
 // of the page's data fetches, and the files handed to the page from outside.
 // Messages are answered only while the view shows the app's own page.
 #pragma once
@@ -50,6 +50,8 @@ class Bridge {
                              gpointer self);
   static gboolean on_dialog(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self);
+  static gboolean on_print(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer self);
   static gboolean on_automation(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self);
   static gboolean on_handoff(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -73,6 +75,8 @@ class Bridge {
   void dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handler handler);
   void handle_command(const Received& received);
   void handle_dialog(const Received& received);
+  // The page has something to print (Ctrl+P): the print dialog, answered at once.
+  void handle_print(const Received& received);
   void handle_automation(const Received& received);
   void handle_handoff(const Received& received);
   // Answers the folder dialog with `folder` and the traces inside it, walked

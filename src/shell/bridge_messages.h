@@ -5,6 +5,7 @@
 //   dialog:     {"kind": "open", "multiple": true, "filters": [{"name": "...", "extensions": ["sor"]}]}
 //               {"kind": "save", "defaultPath": "Span7-report.png", "filters": [...]}
 //               {"kind": "folder"}
+//   print:      {} (shows the print dialog)
 //   handoff:    {"op": "next"}
 //   automation: {"op": "answerNextDialog", "kind": "open", "result": null | "<path>" | ["<path>", ...]}
 //               {"op": "answerNextDialog", "kind": "folder", "result": null | "<folder>"}

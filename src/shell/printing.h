@@ -10,7 +10,7 @@
 
 namespace traceloom::shell {
 
-// Shows the print dialog for the view's page (Ctrl+P).
+// Shows the print dialog for the view's page; returns once the dialog is closed.
 void show_print_dialog(WebKitWebView* view, GtkWindow* parent);
 
 // Prints the page, US Letter portrait, to a PDF file at `path` without a

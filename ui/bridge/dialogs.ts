@@ -39,3 +39,8 @@ export interface FolderChoice {
 export function openFolderDialog(): Promise<FolderChoice | null> {
   return post<FolderChoice | null>('dialog', { kind: 'folder' })
 }
+
+/** Shows the shell's print dialog for the page as it stands; resolves once it is shown. */
+export function printDialog(): Promise<void> {
+  return post<null>('print', {}).then(() => undefined)
+}

@@ -1,5 +1,5 @@
 export { invoke } from './invoke'
-export { openDialog, openFolderDialog, saveDialog } from './dialogs'
+export { openDialog, openFolderDialog, printDialog, saveDialog } from './dialogs'
 export type { DialogFilter, FolderChoice, OpenDialogOptions, OpenDialogResult, SaveDialogOptions } from './dialogs'
 export { hasHandoffChannel, nextHandoff } from './handoff'
 export type { Handoff } from './handoff'

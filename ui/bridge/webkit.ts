@@ -6,7 +6,7 @@ export interface MessageHandler {
   postMessage(message: string): Promise<unknown>
 }
 
-export type HandlerName = 'command' | 'dialog' | 'automation' | 'handoff'
+export type HandlerName = 'command' | 'dialog' | 'print' | 'automation' | 'handoff'
 
 declare global {
   interface Window {

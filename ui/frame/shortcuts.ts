@@ -1,6 +1,6 @@
 // The window's keys: which action a key press stands for, and where the file list's keys lead.
 
-export type Shortcut = 'openFiles' | 'openFolder' | 'previousFile' | 'nextFile' | 'closeFile'
+export type Shortcut = 'openFiles' | 'openFolder' | 'print' | 'previousFile' | 'nextFile' | 'closeFile'
 
 /** What the rule reads of a key press. */
 export interface KeyPress {
@@ -15,12 +15,15 @@ export interface KeyPress {
 }
 
 /**
- * Ctrl+O opens files, Ctrl+Shift+O a folder, ↑ and ↓ step through the file list, Delete closes
- * the current file. Nothing while the focus is in a text entry, and nothing for a held Ctrl+O,
- * which would stack up dialogs.
+ * Ctrl+O opens files, Ctrl+Shift+O a folder, Ctrl+P prints, ↑ and ↓ step through the file list,
+ * Delete closes the current file. Nothing while the focus is in a text entry, except Ctrl+P,
+ * which a text entry has no use for; nothing for a held Ctrl+O or Ctrl+P, which would stack up
+ * dialogs.
  */
 export function shortcutFor(press: KeyPress): Shortcut | null {
-  if (press.inTextEntry || press.altKey || press.metaKey) return null
+  if (press.altKey || press.metaKey) return null
+  if (press.ctrlKey && !press.shiftKey && press.key.toLowerCase() === 'p') return press.repeat ? null : 'print'
+  if (press.inTextEntry) return null
   if (press.ctrlKey) {
     if (press.repeat || press.key.toLowerCase() !== 'o') return null
     return press.shiftKey ? 'openFolder' : 'openFiles'

@@ -1,12 +1,16 @@
 import type { FilesStore } from '../store/files'
+import { usePrintingStore } from '../store/printing'
 import { chooseFilesToOpen, chooseFolderToOpen } from './fileDialog'
 import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from './shortcuts'
 
 // Runs a shortcut against the store; false when it had nothing to act on, so that the key keeps
 // its usual meaning (↓ with no file listed still scrolls the page).
-function runShortcut(shortcut: Shortcut, files: FilesStore): boolean {
+function runShortcut(shortcut: Shortcut, files: FilesStore, printing: ReturnType<typeof usePrintingStore>): boolean {
   const listed = [...files.files.keys()]
   switch (shortcut) {
+    case 'print':
+      void printing.printShown()
+      return true
     case 'openFiles':
       void chooseFilesToOpen(files)
       return true
@@ -34,6 +38,7 @@ function runShortcut(shortcut: Shortcut, files: FilesStore): boolean {
 
 /** Binds the window's keys to the store; returns the unbinding. */
 export function bindShortcuts(files: FilesStore): () => void {
+  const printing = usePrintingStore()
   function onKeyDown(event: KeyboardEvent) {
     if (event.defaultPrevented) return
     const shortcut = shortcutFor({
@@ -45,7 +50,7 @@ export function bindShortcuts(files: FilesStore): () => void {
       repeat: event.repeat,
       inTextEntry: isTextEntry(event.target),
     })
-    if (shortcut !== null && runShortcut(shortcut, files)) event.preventDefault()
+    if (shortcut !== null && runShortcut(shortcut, files, printing)) event.preventDefault()
   }
   window.addEventListener('keydown', onKeyDown)
   return () => window.removeEventListener('keydown', onKeyDown)

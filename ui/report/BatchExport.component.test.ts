@@ -124,7 +124,7 @@ describe('BatchExport', () => {
     batch.finish({ kind: 'saved', paths: ['/out/Cable 7.pdf'] })
     await flushPromises()
     back.unmount()
-    expect(mountWith().get('.saved-notice .saved-path').text()).toBe('/out/Cable 7.pdf')
+    expect(mountWith().get('.saved-notice .saved-path').attributes('data-path')).toBe('/out/Cable 7.pdf')
   })
 
   it('offers no Cancel once the files are being put in place', async () => {
@@ -143,7 +143,9 @@ describe('BatchExport', () => {
     batch.finish({ kind: 'saved', paths: ['/out/Cable 7.pdf', '/out/Cable 7.xlsx'] })
     await flushPromises()
     const notice = wrapper.get('.saved-notice')
-    expect(notice.findAll('.saved-path').map((path) => path.text())).toEqual(['/out/Cable 7.pdf', '/out/Cable 7.xlsx'])
+    // The folder once, then the names saved in it.
+    expect(notice.text()).toContain('Saved in /out/: Cable 7.pdf, Cable 7.xlsx')
+    expect(notice.findAll('.saved-path').map((path) => path.attributes('data-path'))).toEqual(['/out/Cable 7.pdf', '/out/Cable 7.xlsx'])
     await notice.get('.btn-primary').trigger('click')
     expect(invoke).toHaveBeenCalledWith('reveal_in_finder', { path: '/out/Cable 7.pdf' })
   })

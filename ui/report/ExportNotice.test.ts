@@ -41,4 +41,13 @@ describe('ExportNotice', () => {
     expect(wrapper.find('.alert').exists()).toBe(false)
     expect(status.failedExport).toBeNull()
   })
+
+  it('lets a long path break after a folder only, never inside a name', () => {
+    status.lastSavedPath = '/home/tech/Cable 7 reports/Cable 7-summary.csv'
+    const path = mount(ExportNotice).get('.saved-path')
+    // Each part keeps to one line; a break may come only where a <wbr> follows a '/'.
+    expect(path.findAll('.path-part').map((part) => part.text())).toEqual(['/', 'home/', 'tech/', 'Cable 7 reports/', 'Cable 7-summary.csv'])
+    expect(path.findAll('wbr')).toHaveLength(5)
+    expect(path.text()).toBe('/home/tech/Cable 7 reports/Cable 7-summary.csv')
+  })
 })

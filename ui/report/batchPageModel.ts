@@ -17,12 +17,17 @@ export interface TableColumn {
   numeric: boolean
   /** The column's share of the width left once every column is as wide as its title. */
   weight: number
+  /** A text too long for the column goes on over further lines of its row instead of being cut. */
+  wraps?: boolean
 }
 
 export interface FieldsSection {
   kind: 'fields'
   heading: string | null
-  /** Each row holds label and value pairs side by side; a row of one pair takes the whole width. */
+  /**
+   * Each row holds label and value pairs side by side; a row of one pair takes the whole width,
+   * and its value goes on over further lines when it is longer than that.
+   */
   rows: [label: string, value: string][][]
 }
 

@@ -87,6 +87,53 @@ describe('BatchDocument', () => {
     expect(texts[count - 1]).toContain(`Page ${count} of ${count}`)
   })
 
+  it("wraps a cover's long file names and a long lone field over further lines, cutting none", async () => {
+    const longName = 'ELMMIL0001_1550_Rack7_Tray12_Port03_after_repair_2026-12-15.sor'
+    const pairName = 'MILELM0002_1550_Rack7_Tray12.sor + ELMMIL0002_1550_Rack7_Tray12.sor'
+    const limits = `Acme 2024: ${Array.from({ length: 12 }, (_, index) => `Limit ${index} ≤ 0.30 dB`).join(' · ')}`
+    const cover: PageContent = {
+      header: { title: 'Cable report', byline: 'by Quillon', file: null, details: [] },
+      sections: [
+        { kind: 'fields', heading: null, rows: [[['Date', 'today'], ['Result', '2 passed']], [['Limits', limits]]] },
+        {
+          kind: 'table',
+          heading: 'Summary',
+          columns: [
+            { title: 'File', numeric: false, weight: 1, wraps: true },
+            { title: 'Fiber ID', numeric: false, weight: 1 },
+            { title: 'Length (m)', numeric: true, weight: 1 },
+            { title: 'Result', numeric: false, weight: 1 },
+          ],
+          rows: [
+            [longName, 'F-01', '2,042.18', { verdict: 'pass' }],
+            [pairName, 'F-02', '2,043.00', { verdict: 'fail' }],
+            ['short.sor', 'F-03', '12.00', { verdict: 'pass' }],
+          ],
+        },
+      ],
+    }
+    const [text] = pageTexts((await drawn([cover])).pdf)
+    expect(text).not.toContain('…')
+    const lines = text.split('\n')
+    // The lines a text was wrapped over, the row's other cells dropped, joined without the breaks.
+    const wrapped = (whole: string, otherCells: string[]) => {
+      const start = lines.findIndex((line) => line !== '' && whole.startsWith(line))
+      const end = lines.findIndex((line, at) => at > start && line !== '' && whole.endsWith(line))
+      const parts = lines.slice(start, end + 1).filter((line) => !otherCells.includes(line))
+      return { count: parts.length, text: parts.join('').replaceAll(' ', '') }
+    }
+    const squeezed = (whole: string) => standardFontText(whole).replaceAll(' ', '')
+    for (const [whole, otherCells] of [
+      [longName, ['F-01', '2,042.18', 'pass']],
+      [pairName, ['F-02', '2,043.00', 'FAIL']],
+      [limits, []],
+    ] as const) {
+      const { count, text: found } = wrapped(standardFontText(whole), [...otherCells])
+      expect(count, whole).toBeGreaterThan(1)
+      expect(found).toBe(squeezed(whole))
+    }
+  })
+
   it.skipIf(spawnSync('pdftotext', ['-v']).error != null)('gives pdftotext the file name on page 2', async () => {
     const { pdf } = await drawn([tablePage(3), page('/traces/east-07.sor')])
     const file = path.join(mkdtempSync(path.join(tmpdir(), 'batch-pdf-')), 'batch.pdf')

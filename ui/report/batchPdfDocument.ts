@@ -66,6 +66,13 @@ function headingHeight(size: number): number {
   return lineHeight(size + 1.5)
 }
 
+// Where a fields row's pairs sit: each pair's share of the width (a lone pair has all of it) and
+// the part of it its label takes.
+function fieldsGeometry(row: readonly unknown[]): { width: number; labelWidth: number } {
+  const share = CONTENT_WIDTH / Math.max(row.length, 3)
+  return { width: row.length === 1 ? CONTENT_WIDTH : share, labelWidth: Math.min(72, share * 0.45) }
+}
+
 /** Draws pages into one jsPDF document. */
 export class BatchDocument {
   private readonly pdf: jsPDF
@@ -184,11 +191,17 @@ export class BatchDocument {
   }
 
   private height(section: PageSection, size: number): number {
+    const heading = 'heading' in section && section.heading != null ? headingHeight(size) : 0
     switch (section.kind) {
-      case 'fields':
-        return (section.heading == null ? 0 : headingHeight(size)) + section.rows.length * lineHeight(size)
-      case 'table':
-        return (section.heading == null ? 0 : headingHeight(size)) + (section.rows.length + 1) * lineHeight(size) + 2
+      case 'fields': {
+        const lines = section.rows.reduce((total, row) => total + this.fieldValueLines(row, size).length, 0)
+        return heading + lines * lineHeight(size)
+      }
+      case 'table': {
+        const widths = this.columnWidths(section, size)
+        const lines = section.rows.reduce((total, row) => total + this.cellLines(section, row, widths, size).length, 0)
+        return heading + (lines + 1) * lineHeight(size) + 2
+      }
       case 'note':
         return this.noteLines(section, size).length * lineHeight(size)
       case 'chart':
@@ -222,19 +235,35 @@ export class BatchDocument {
     const line = lineHeight(this.size)
     this.drawHeading(section.heading, line)
     for (const row of section.rows) {
-      this.ensureRoom(line)
-      const width = CONTENT_WIDTH / Math.max(row.length, 3)
-      const pairWidth = row.length === 1 ? CONTENT_WIDTH : width
-      const labelWidth = Math.min(72, width * 0.45)
+      const { width, labelWidth } = fieldsGeometry(row)
+      const wrapped = this.fieldValueLines(row, this.size)
+      this.ensureRoom(wrapped.length * line)
       row.forEach(([label, value], index) => {
         const x = MARGIN + index * width
         this.setType(this.size, 'bold', GREY)
         this.pdf.text(this.fitted(label, labelWidth - 4), x, this.y + this.size)
         this.setType(this.size, 'normal')
-        this.pdf.text(this.fitted(value, pairWidth - labelWidth - 4), x + labelWidth, this.y + this.size)
+        const lines = row.length === 1 ? wrapped : [this.fitted(value, width - labelWidth - 4)]
+        lines.forEach((text, at) => this.pdf.text(text, x + labelWidth, this.y + this.size + at * line))
       })
-      this.y += line
+      this.y += wrapped.length * line
     }
+  }
+
+  // A row's one value over as many lines as it takes; a row of several pairs keeps to one line.
+  private fieldValueLines(row: FieldsSection['rows'][number], size: number): string[] {
+    if (row.length !== 1) return ['']
+    const { width, labelWidth } = fieldsGeometry(row)
+    return this.wrappedLines(row[0][1], width - labelWidth - 4, size, 'normal')
+  }
+
+  // The text in lines no wider than `width`, broken at spaces, and inside a word (a file name)
+  // only where the word alone is wider: nothing is cut.
+  private wrappedLines(text: string, width: number, size: number, style: 'normal' | 'bold'): string[] {
+    this.pdf.setFont('helvetica', style)
+    this.pdf.setFontSize(size)
+    const lines = this.pdf.splitTextToSize(standardFontText(text), width) as string[]
+    return lines.length === 0 ? [''] : lines
   }
 
   private drawNote(section: NoteSection): void {
@@ -248,15 +277,13 @@ export class BatchDocument {
   }
 
   private noteLines(section: NoteSection, size: number): string[] {
-    this.pdf.setFont('helvetica', 'normal')
-    this.pdf.setFontSize(size)
-    return this.pdf.splitTextToSize(standardFontText(section.text), CONTENT_WIDTH) as string[]
+    return this.wrappedLines(section.text, CONTENT_WIDTH, size, 'normal')
   }
 
   private drawTable(section: TableSection): void {
     const line = lineHeight(this.size)
     this.drawHeading(section.heading, 2 * line)
-    const widths = this.columnWidths(section)
+    const widths = this.columnWidths(section, this.size)
     const lefts = widths.map((_, index) => MARGIN + widths.slice(0, index).reduce((total, width) => total + width, 0))
     const drawHead = () => {
       this.setType(this.size, 'bold', GREY)
@@ -267,19 +294,40 @@ export class BatchDocument {
     this.ensureRoom(2 * line)
     drawHead()
     for (const row of section.rows) {
-      if (this.y + line > this.bottom) {
+      const lines = this.cellLines(section, row, widths, this.size)
+      if (this.y + lines.length * line > this.bottom) {
         this.continuePage()
         drawHead()
       }
-      row.forEach((cell, index) => this.drawCell(cell, lefts[index], widths[index], section.columns[index]?.numeric ?? false))
-      this.y += line
+      row.forEach((cell, index) => {
+        const column = section.columns[index]
+        if (column?.wraps === true) {
+          this.setType(this.size, 'normal')
+          lines.forEach((texts, at) => this.drawCellText(texts[index] ?? '', lefts[index], widths[index], column.numeric, at * line))
+        } else {
+          this.drawCell(cell, lefts[index], widths[index], column?.numeric ?? false)
+        }
+      })
+      this.y += lines.length * line
     }
     this.y += 2
   }
 
+  // A row's lines: each holds, for every column that wraps, its part of the cell's text; the
+  // other columns write on the first line only.
+  private cellLines(section: TableSection, row: readonly TableCell[], widths: readonly number[], size: number): string[][] {
+    const wrapped = row.map((cell, index) =>
+      section.columns[index]?.wraps === true && typeof cell === 'string'
+        ? this.wrappedLines(cell, widths[index] - 2 * CELL_PADDING, size, 'normal')
+        : [],
+    )
+    const count = Math.max(1, ...wrapped.map((lines) => lines.length))
+    return Array.from({ length: count }, (_, at) => wrapped.map((lines) => lines[at] ?? ''))
+  }
+
   // Each column as wide as its title, and what width is left shared by the columns' weights.
-  private columnWidths(section: TableSection): number[] {
-    this.setType(this.size, 'bold')
+  private columnWidths(section: TableSection, size: number): number[] {
+    this.setType(size, 'bold')
     const titles = section.columns.map((column) => this.pdf.getTextWidth(standardFontText(column.title)) + 2 * CELL_PADDING)
     const left = CONTENT_WIDTH - titles.reduce((total, width) => total + width, 0)
     if (left <= 0) return titles.map((width) => (width * CONTENT_WIDTH) / (CONTENT_WIDTH - left))
@@ -296,9 +344,9 @@ export class BatchDocument {
     this.drawVerdict(cell.verdict, left)
   }
 
-  private drawCellText(text: string, left: number, width: number, numeric: boolean): void {
+  private drawCellText(text: string, left: number, width: number, numeric: boolean, below = 0): void {
     const fitted = this.fitted(text, width - 2 * CELL_PADDING)
-    const baseline = this.y + this.size
+    const baseline = this.y + this.size + below
     if (numeric) this.pdf.text(fitted, left + width - CELL_PADDING, baseline, { align: 'right' })
     else this.pdf.text(fitted, left + CELL_PADDING, baseline)
   }

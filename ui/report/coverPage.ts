@@ -76,7 +76,8 @@ export function coverPage({ settings, judging, byline, date, figures, judged }: 
         kind: 'table',
         heading: 'Summary',
         columns: [
-          { title: 'File', numeric: false, weight: 3 },
+          // A long file name, or a pair's two, goes on over further lines rather than being cut.
+          { title: 'File', numeric: false, weight: 3, wraps: true },
           { title: 'Fiber ID', numeric: false, weight: 0.8 },
           { title: 'Wavelength (nm)', numeric: true, weight: 0 },
           { title: `Length (${unit})`, numeric: true, weight: 0.2 },

@@ -144,22 +144,24 @@ describe('equipmentText', () => {
     {
       name: 'every field',
       fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', otdr_mainframe_sn: '123', optical_module_id: 'X2', optical_module_sn: '9' },
-      expected: 'ACME M1 (S/N 123) / X2(S/N 9)',
+      expected: 'ACME M1 (S/N 123) / X2 (S/N 9)',
     },
-    { name: 'all empty leaves two blanks', fields: {}, expected: '  ' },
-    { name: 'no serials', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: 'X2' }, expected: 'ACME M1  / X2' },
-    { name: 'module serial without module', fields: { supplier_name: 'ACME', optical_module_sn: '9' }, expected: 'ACME  (S/N 9)' },
+    { name: 'all empty is empty', fields: {}, expected: '' },
+    { name: 'no serials', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: 'X2' }, expected: 'ACME M1 / X2' },
+    { name: 'module serial without module', fields: { supplier_name: 'ACME', optical_module_sn: '9' }, expected: 'ACME / (S/N 9)' },
     {
       name: 'blank mainframe and serial, as EXFO writes them',
-      fields: { supplier_name: 'TelemaxX', otdr_mainframe_id: ' ', otdr_mainframe_sn: ' ', optical_module_id: 'FTB-7400E', optical_module_sn: '729635' },
-      expected: 'TelemaxX    / FTB-7400E(S/N 729635)',
+      fields: { supplier_name: 'ZDB', otdr_mainframe_id: ' ', otdr_mainframe_sn: ' ', optical_module_id: 'FTBx-730D-SM3', optical_module_sn: '1882155' },
+      expected: 'ZDB / FTBx-730D-SM3 (S/N 1882155)',
     },
-    { name: 'blank module and serial', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: '  ', optical_module_sn: ' ' }, expected: 'ACME M1 ' },
+    { name: 'no supplier', fields: { otdr_mainframe_id: 'M1', optical_module_id: 'X2', optical_module_sn: '9' }, expected: 'M1 / X2 (S/N 9)' },
+    { name: 'padded names', fields: { supplier_name: ' ACME ', otdr_mainframe_id: 'M1 ', optical_module_id: ' X2', optical_module_sn: ' 9 ' }, expected: 'ACME M1 / X2 (S/N 9)' },
+    { name: 'blank module and serial', fields: { supplier_name: 'ACME', otdr_mainframe_id: 'M1', optical_module_id: '  ', optical_module_sn: ' ' }, expected: 'ACME M1' },
   ])('$name', ({ fields, expected }) => {
     expect(equipment(fields)).toBe(expected)
   })
 
   it('reads as empty supplier fields when the supplier block is missing', () => {
-    expect(equipmentText(reportFields(sorRecord({ supplier_parameters: null }))!)).toBe('  ')
+    expect(equipmentText(reportFields(sorRecord({ supplier_parameters: null }))!)).toBe('')
   })
 })

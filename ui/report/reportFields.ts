@@ -84,12 +84,19 @@ export function reportFields(record: SORFile | null | undefined): ReportFields |
   }
 }
 
-// "ACME M1 (S/N 123) / X2(S/N 9)": supplier and mainframe always, each serial and the module
-// only when it holds more than blanks; all empty leaves the two blanks.
+// One piece of equipment: its name and, when it has one, its serial, "FTBx-730D-SM3 (S/N 1882155)".
+function namedWithSerial(name: string, serial: string): string {
+  return [name, hasText(serial) ? `(S/N ${serial.trim()})` : '']
+    .map((part) => part.trim())
+    .filter((part) => part !== '')
+    .join(' ')
+}
+
+// "ACME M1 (S/N 123) / X2 (S/N 9)": the supplier and mainframe, then the module, each with its
+// serial; a part that holds only blanks is left out with its separator, so that the line never
+// carries stray blanks or a lone "/". Empty when the trace names no equipment at all.
 export function equipmentText(fields: ReportFields): string {
-  let text = `${fields.supplier} ${fields.mainframe} `
-  if (hasText(fields.mainframeSerial)) text += `(S/N ${fields.mainframeSerial})`
-  if (hasText(fields.module)) text += ` / ${fields.module}`
-  if (hasText(fields.moduleSerial)) text += `(S/N ${fields.moduleSerial})`
-  return text
+  const mainframe = [fields.supplier.trim(), namedWithSerial(fields.mainframe, fields.mainframeSerial)]
+  const module = namedWithSerial(fields.module, fields.moduleSerial)
+  return [mainframe.filter((part) => part !== '').join(' '), module].filter((part) => part !== '').join(' / ')
 }
