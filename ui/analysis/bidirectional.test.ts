@@ -47,7 +47,7 @@ describe('BidirectionalView', () => {
       ['Link between the cords', 'Length 12,345.09 m', 'Loss 4.600 dB', 'Attenuation 0.373 dB/km', '✗ FAIL'],
     ])
     expect(wrapper.findAll('.bidirectional-table th').map((cell) => cell.text())).toEqual([
-      'Position (m)', 'Event', 'Loss (dB)', 'Reflectance (dB)', 'Seen from', 'Result', 'A→B', 'B→A', 'Average', 'A→B', 'B→A',
+      'Position (m)', 'Event', 'Loss (dB)', 'Refl. (dB)', 'Seen from', 'Result', 'A→B', 'B→A', 'Average', 'A→B', 'B→A',
     ])
     expect(cellTexts(wrapper, '.bidirectional-table')).toEqual([
       ['0.00', 'Found event - reflective', '0.500', '0.300', '0.400', '-50.50', '-48.25', 'both', '✓ pass'],
