@@ -1,6 +1,7 @@
 // "Both directions" in the real window: two ticked traces of one wavelength, the view opened from
 // the comparison, its rows checked against distances and averages worked out here from the
-// decoded records, the swap, and the CSV export through the save dialog.
+// decoded records, the events shown before the sections, the swap, and the CSV export through
+// the save dialog. The native analysis here sends no sources: every figure is the instruments'.
 //
 // No corpus pair is one fibre shot from both ends, so B is a copy of A: B's events mirrored by its
 // own end fall where A's would seen from the far end, and events that meet there are averaged.
@@ -98,11 +99,14 @@ function checkRows(rows, recordA, recordB) {
 function expectedCsv(reply, nameA, nameB) {
   const fixed = (value, decimals) => (value == null ? '' : value.toFixed(decimals))
   const seen = { both: 'both', a_to_b: 'A→B only', b_to_a: 'B→A only' }
-  const verdict = (pass) => (pass ? 'pass' : 'fail')
+  const verdict = (word) => ({ pass: 'pass', fail: 'FAIL' })[word] ?? ''
+  // Without sources in the reply, a loss present is the instrument's.
+  const source = (loss, given) => given ?? (loss == null ? '' : 'instrument')
   const quoted = (text) => (/[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text)
   const link = reply.link
   const events = [
-    'Position (m),Event,Seen from,A→B loss (dB),B→A loss (dB),Average loss (dB),A→B reflectance (dB),B→A reflectance (dB),Result',
+    'Position (m),Event,Seen from,A→B loss (dB),B→A loss (dB),Average loss (dB),A→B reflectance (dB),B→A reflectance (dB),Result,' +
+      'A→B position (m),B→A position (m),A→B loss source,B→A loss source,Why one-way',
     ...reply.events.map((event) =>
       [
         fixed(event.position_m, 3),
@@ -113,7 +117,12 @@ function expectedCsv(reply, nameA, nameB) {
         fixed(event.loss_average_db, 3),
         fixed(event.reflectance_a_to_b_db, 2),
         fixed(event.reflectance_b_to_a_db, 2),
-        verdict(event.pass),
+        verdict(event.verdict),
+        fixed(event.position_a_to_b_m, 3),
+        fixed(event.position_b_to_a_m, 3),
+        source(event.loss_a_to_b_db, event.loss_a_to_b_source),
+        source(event.loss_b_to_a_db, event.loss_b_to_a_source),
+        quoted(event.unmeasured_reason ?? ''),
       ].join(','),
     ),
   ]
@@ -129,7 +138,7 @@ function expectedCsv(reply, nameA, nameB) {
     `End-to-end loss average (dB),${fixed(link.end_to_end_loss_average_db, 3)}`,
     `Optical return loss A→B (dB),${fixed(link.optical_return_loss_a_to_b_db, 2)}`,
     `Optical return loss B→A (dB),${fixed(link.optical_return_loss_b_to_a_db, 2)}`,
-    `Result,${verdict(link.pass)}`,
+    `Result,${verdict(link.verdict)}`,
   ]
   const sections = [
     'From (m),To (m),A→B attenuation (dB/km),B→A attenuation (dB/km),Average attenuation (dB/km)',
@@ -179,6 +188,29 @@ describe('both directions', () => {
     await driver.wait(until.elementLocated(By.css('.bidirectional-table tbody tr')), waitMs, 'the aligned events')
     assert.match(await pairText(driver), /^A east\.sor · B west\.sor/)
     assert.equal((await driver.findElements(By.css('.event-comparison'))).length, 0)
+  })
+
+  test('shows the events before the sections, which stay closed, under headers of at most two lines', async () => {
+    assert.deepEqual(await driver.executeScript('return [innerWidth, innerHeight]'), [800, 600])
+    const layout = await driver.executeScript(`
+      const view = document.querySelector('.bidirectional-view')
+      const blocks = [...view.querySelectorAll('.bidirectional-link, .bidirectional-events, .bidirectional-sections-block')]
+      const sections = view.querySelector('details.bidirectional-sections-block')
+      // Each header's text as laid out, in lines of the table's line height.
+      const headers = [...view.querySelectorAll('.bidirectional-table th')].map((cell) => {
+        const text = document.createRange()
+        text.selectNodeContents(cell)
+        return Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(cell).lineHeight))
+      })
+      return {
+        order: blocks.map((block) => block.classList[0]),
+        sectionsOpen: sections.open,
+        sectionsShown: sections.offsetHeight > sections.querySelector('summary').offsetHeight + 1,
+        headerLines: Math.max(...headers),
+      }`)
+    assert.deepEqual(layout.order, ['bidirectional-link', 'bidirectional-events', 'bidirectional-sections-block'])
+    assert.deepEqual([layout.sectionsOpen, layout.sectionsShown], [false, false])
+    assert.ok(layout.headerLines <= 2, `headers on ${layout.headerLines} lines at 800 px`)
   })
 
   test('lines up the events and averages the losses as worked out from the records', async () => {

@@ -2,7 +2,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
-import { bidirectionalReply } from '../rules/bidirectionalFixtures'
+import { bidirectionalReply, instrumentOnlyReply, measuredOnTraceReply } from '../rules/bidirectionalFixtures'
 import { openBothDirections, pathA, pathB } from '../store/testBidirectional'
 import BidirectionalView from './BidirectionalView.vue'
 import CompareTable from './CompareTable.vue'
@@ -46,12 +46,8 @@ describe('BidirectionalView', () => {
       ['Optical return loss', 'A→B 32.15 dB', 'B→A —'],
       ['Link between the cords', 'Length 12,345.09 m', 'Loss 4.600 dB', 'Attenuation 0.373 dB/km', '✗ FAIL'],
     ])
-    expect(cellTexts(wrapper, '.bidirectional-sections')).toEqual([
-      ['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'],
-      ['4,000.02 m → 7,250.50 m', '—', '0.360 dB/km', '—'],
-    ])
     expect(wrapper.findAll('.bidirectional-table th').map((cell) => cell.text())).toEqual([
-      'Position (m)', 'Event', 'A→B loss (dB)', 'B→A loss (dB)', 'Average (dB)', 'A→B refl. (dB)', 'B→A refl. (dB)', 'Seen from', 'Result',
+      'Position (m)', 'Event', 'Loss (dB)', 'Refl. (dB)', 'Seen from', 'Result', 'A→B', 'B→A', 'Average', 'A→B', 'B→A',
     ])
     expect(cellTexts(wrapper, '.bidirectional-table')).toEqual([
       ['0.00', 'Found event - reflective', '0.500', '0.300', '0.400', '-50.50', '-48.25', 'both', '✓ pass'],
@@ -62,6 +58,57 @@ describe('BidirectionalView', () => {
     expect(wrapper.findAll('.bidirectional-table tbody tr').map((row) => row.classes('bidirectional-fail'))).toEqual([
       false, false, true, false,
     ])
+  })
+
+  it('puts the events before the sections, which stay closed until asked for', async () => {
+    await openBothDirections(bidirectionalReply())
+    const wrapper = mount(BidirectionalView)
+    const blocks = wrapper.findAll('.bidirectional-link, .bidirectional-events, .bidirectional-sections-block')
+    expect(blocks.map((block) => block.classes()[0])).toEqual(['bidirectional-link', 'bidirectional-events', 'bidirectional-sections-block'])
+    const sections = wrapper.get<HTMLDetailsElement>('details.bidirectional-sections-block')
+    expect(sections.element.open).toBe(false)
+    expect(sections.get('summary').text()).toBe('Attenuation between events, each way (2 sections)')
+    expect(cellTexts(wrapper, '.bidirectional-sections')).toEqual([
+      ['0.00 m → 4,000.02 m', '0.350 dB/km', '0.330 dB/km', '0.340 dB/km'],
+      ['4,000.02 m → 7,250.50 m', '—', '0.360 dB/km', '—'],
+    ])
+  })
+
+  it('marks the figures measured on the trace and the one-way events, each explained under the table', async () => {
+    await openBothDirections(measuredOnTraceReply())
+    const wrapper = mount(BidirectionalView)
+    expect(cellTexts(wrapper, '.bidirectional-table').map((row) => row.slice(0, 5).concat(row[7]))).toEqual([
+      ['0.00', 'Found event - reflective', '0.500', '0.300', '0.400', 'both'],
+      ['4,000.02', 'Found event - non-reflective', '0.450', '-0.050', '0.200', 'both'],
+      ['7,250.50', 'Found event - non-reflective', '0.388*', '0.412', '0.400', 'B→A only'],
+      ['9,870.25', 'Found event - non-reflective', '0.120', '—', '—', 'A→B only one-way'],
+      ['12,345.68', 'End of fibre - reflective', '0.000', '0.000', '0.000', 'both'],
+    ])
+    expect(wrapper.get('.one-way-badge').attributes('title')).toBe("B's trace is in its noise there")
+    const rows = wrapper.findAll('.bidirectional-table tbody tr')
+    expect(rows.map((row) => row.get('td').attributes('title') ?? null)).toEqual([
+      'A→B 0.00 m, B→A 0.00 m: the mean is shown',
+      'A→B 3,998.02 m, B→A 4,002.02 m: the mean is shown',
+      null,
+      null,
+      'A→B 12,345.68 m, B→A 12,345.68 m: the mean is shown',
+    ])
+    expect(wrapper.findAll('.bidirectional-notes li').map((note) => note.text())).toEqual([
+      "Position: the mean of A's and B's positions where both instruments reported the event (hover for each).",
+      "* Measured on the trace by Traceloom: that direction's instrument did not report the event.",
+      'one-way Only one direction could be measured, so there is no average (hover for why).',
+    ])
+  })
+
+  it("shows an analysis without the figures' sources as the instruments' figures, unmarked", async () => {
+    await openBothDirections(instrumentOnlyReply())
+    const wrapper = mount(BidirectionalView)
+    expect(cellTexts(wrapper, '.bidirectional-table')[2]).toEqual([
+      '7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', '✗ FAIL',
+    ])
+    expect(wrapper.text()).not.toContain('*')
+    expect(wrapper.find('.one-way-badge').exists()).toBe(false)
+    expect(wrapper.find('.bidirectional-notes').exists()).toBe(false)
   })
 
   it('swaps A and B, and goes back to the comparison', async () => {

@@ -131,7 +131,7 @@ describe('renderBatchPdf', () => {
     const [, trace, pair] = postedPages()
     expect(trace.sections.some((section) => section.kind === 'table' && section.heading === 'Annotations')).toBe(true)
     const chart = pair.sections.find((section) => section.kind === 'chart')
-    expect(chart?.kind === 'chart' && chart.lines.map((line) => line.label)).toEqual(['east.sor', 'west.sor'])
+    expect(chart?.kind === 'chart' && chart.lines.map((line) => line.label)).toEqual(['A → B: F-07', 'B → A: F-07'])
   })
 
   it('stops the worker and rejects with an AbortError when cancelled', async () => {

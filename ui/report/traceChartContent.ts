@@ -48,6 +48,18 @@ function padded({ min, max }: Bounds, fraction: number, least: number): Bounds {
   return { min: min - pad, max: max + pad }
 }
 
+// The printed legend of two or more traces stands in the plot's top left corner, a row of 9 pt for
+// each in a plot 170 pt high (`BatchDocument.drawChart`). The level axis reaches that much higher,
+// and a little more, so that no trace runs under the legend.
+const LEGEND_SHARE_PER_ROW = 0.07
+const LEGEND_GAP_SHARE = 0.04
+
+function withLegendRoom(level: Bounds, rows: number): Bounds {
+  if (rows < 2) return level
+  const share = LEGEND_SHARE_PER_ROW * rows + LEGEND_GAP_SHARE
+  return { min: level.min, max: level.max + ((level.max - level.min) * share) / (1 - share) }
+}
+
 export function traceChart(
   settings: ViewSettings,
   traces: readonly PlottedTrace[],
@@ -64,7 +76,7 @@ export function traceChart(
   }))
   const distance = bounds(lines, 0) ?? { min: 0, max: 1 }
   const spread = distance.max > distance.min ? distance : padded(distance, 0, 1)
-  const level = padded(bounds(lines, 1) ?? { min: 0, max: 1 }, 0.05, 0.5)
+  const level = withLegendRoom(padded(bounds(lines, 1) ?? { min: 0, max: 1 }, 0.05, 0.5), lines.length)
   const x: ChartAxis = {
     name: `Distance (${unit})`,
     ...spread,

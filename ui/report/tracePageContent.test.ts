@@ -148,14 +148,24 @@ describe('tracePage', () => {
       'table: ',
       'table: Link Events',
     ])
-    const [a, b] = chart(page).lines
-    expect(a).toMatchObject({ label: 'east.sor', main: true })
-    expect(b).toMatchObject({ label: 'west.sor', main: false })
-    // B's fibre end lies at 2042.18 m; its trace runs 2500 m from there back past A's start.
+    const { lines, x, y } = chart(page)
+    const [a, b] = lines
+    expect(a).toMatchObject({ label: 'A → B: F-07', main: true })
+    expect(b).toMatchObject({ label: 'B → A: F-07', main: false })
+    // Both over the fibre alone, 0 to A's end at 2042.18 m: A without its samples past the end,
+    // B from its own end at 2042.18 m back to its last sample before A's start.
+    expect(firstAndLast(a.points)).toEqual([
+      [0, 0],
+      [2000, expect.closeTo(-0.7, 9)],
+    ])
     expect(firstAndLast(b.points)).toEqual([
       [expect.closeTo(2042.18, 2), 0],
-      [expect.closeTo(2042.18 - 2500, 2), expect.closeTo(-0.875, 9)],
+      [expect.closeTo(42.18, 2), expect.closeTo(-0.7, 9)],
     ])
+    expect([x.min, x.max]).toEqual([0, expect.closeTo(2042.18, 2)])
+    // The legend's two rows stand in the top 18 % of the plot, above every point.
+    const highest = Math.max(...lines.flatMap((line) => [...line.points].filter((_, i) => i % 2 === 1)))
+    expect(y.max - 0.18 * (y.max - y.min)).toBeGreaterThan(highest)
     expect(page.sections[4]).toMatchObject({ rows: [[['Trace A', 'east.sor'], ['Trace B', 'west.sor'], ['Link', 'FAIL']], expect.anything(), expect.anything(), expect.anything()] })
     const events = page.sections[5] as TableSection
     expect(events.rows[2]).toEqual(['7,250.50', 'Found event - non-reflective', '—', '0.412', '—', '—', '—', 'B→A only', { verdict: 'fail' }])

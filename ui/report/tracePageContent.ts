@@ -4,8 +4,9 @@
 import {
   bidirectionalLinkTexts,
   bidirectionalRows,
+  bothDirectionsTraces,
+  directionLabel,
   fibreEndMetres,
-  mirroredOnto,
   type BidirectionalResult,
 } from '../rules/bidirectional'
 import { cursorRows, sectionRows } from '../rules/cursors'
@@ -115,18 +116,21 @@ function verdictSection(input: TracePageInput): FieldsSection[] {
   return [{ kind: 'fields', heading: 'Verdict', rows }]
 }
 
-function plotted(path: string, shown: TraceSamples, main: boolean): PlottedTrace {
-  return { label: baseName(path), main, firstDistance: 0, step: shown.step, levels: shown.levels }
+function plotted(label: string, shown: TraceSamples, main: boolean): PlottedTrace {
+  return { label, main, firstDistance: 0, step: shown.step, levels: shown.levels }
 }
 
-// Trace B runs from the far end on A's axis, mirrored by B's own fibre end, as in the window.
-// `shownA` is the page's own trace as plotted.
+// A pair's traces as the window draws them: over the fibre, B mirrored by its own fibre end, each
+// named by its direction. `shownA` is the page's own trace as plotted.
 function chartTraces(input: TracePageInput, shownA: TraceSamples): PlottedTrace[] {
-  const a = input.trace.samples == null ? null : plotted(input.trace.path, shownA, true)
-  const traceB = input.pair?.b
-  const b = traceB?.samples == null ? null : plotted(traceB.path, displayTrace(input.settings, traceB.path, traceB.samples), false)
-  const endB = input.pair == null ? null : fibreEndMetres(input.pair.b.record)
-  return [a, b != null && endB != null ? mirroredOnto(b, endB) : null].filter((trace) => trace != null)
+  const { settings, trace, pair } = input
+  if (pair == null) return trace.samples == null ? [] : [plotted(baseName(trace.path), shownA, true)]
+  const a = trace.samples == null ? null : plotted(directionLabel('A → B', trace.path, trace.record), shownA, true)
+  const b =
+    pair.b.samples == null
+      ? null
+      : plotted(directionLabel('B → A', pair.b.path, pair.b.record), displayTrace(settings, pair.b.path, pair.b.samples), false)
+  return bothDirectionsTraces(a, b, fibreEndMetres(trace.record), fibreEndMetres(pair.b.record))
 }
 
 function bothDirectionsSections(

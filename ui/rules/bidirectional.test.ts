@@ -3,6 +3,8 @@ import {
   bidirectionalArguments,
   bidirectionalLinkTexts,
   bidirectionalRows,
+  bothDirectionsTraces,
+  directionLabel,
   fibreEndMetres,
   isBidirectionalPair,
   mirroredOnto,
@@ -68,6 +70,51 @@ describe('mirroredOnto', () => {
 
   it('mirrors a trace that starts after 0 m', () => {
     expect(mirroredOnto({ ...trace, firstDistance: 1.5 }, 10)).toMatchObject({ firstDistance: 8.5, step: -2 })
+  })
+})
+
+describe('bothDirectionsTraces', () => {
+  // Samples 10 m apart from 0 m: A's last two lie past its fibre end at 40 m; B's, mirrored by
+  // its own end at 40 m, run from 40 m down to -20 m.
+  const sampled = (count: number) => ({ firstDistance: 0, step: 10, levels: Float64Array.from({ length: count }, (_, i) => -i) })
+  const distances = (trace: { firstDistance: number; step: number; levels: Float64Array }) =>
+    [...trace.levels].map((_, i) => trace.firstDistance + i * trace.step)
+
+  it.each([
+    { name: 'both over 0 m to A\'s end', endA: 40, endB: 40, a: [0, 10, 20, 30, 40], b: [40, 30, 20, 10, 0] },
+    { name: 'B a little longer: its start past A\'s end left out', endA: 35, endB: 40, a: [0, 10, 20, 30], b: [30, 20, 10, 0] },
+    { name: 'A\'s end unknown: over B\'s', endA: null, endB: 40, a: [0, 10, 20, 30, 40], b: [40, 30, 20, 10, 0] },
+    { name: 'B\'s end unknown: A alone, over its own', endA: 40, endB: null, a: [0, 10, 20, 30, 40], b: null },
+    { name: 'neither end known: A alone as it is', endA: null, endB: null, a: [0, 10, 20, 30, 40, 50, 60], b: null },
+  ])('$name', ({ endA, endB, a, b }) => {
+    const traces = bothDirectionsTraces(sampled(7), sampled(7), endA, endB)
+    expect(traces.map(distances)).toEqual(b == null ? [a] : [a, b])
+  })
+
+  it('keeps the levels of the samples kept, without copying them', () => {
+    const b = sampled(7)
+    const [, mirrored] = bothDirectionsTraces(sampled(7), b, 40, 40)
+    expect([...mirrored.levels]).toEqual([-0, -1, -2, -3, -4])
+    expect(mirrored.levels.buffer).toBe(b.levels.buffer)
+  })
+
+  it('draws a trace that has not arrived as nothing, and the other still', () => {
+    expect(bothDirectionsTraces(null, sampled(3), 40, 40).map(distances)).toEqual([[40, 30, 20]])
+    expect(bothDirectionsTraces(sampled(3), null, 40, 40).map(distances)).toEqual([[0, 10, 20]])
+  })
+})
+
+describe('directionLabel', () => {
+  it.each([
+    { name: 'the fibre ID, trimmed', fibre: ' F01 ', label: 'A → B: F01' },
+    { name: "the file's name without a fibre ID", fibre: '  ', label: 'A → B: east.sor' },
+  ])('$name', ({ fibre, label }) => {
+    const record = sorRecord({ general_parameters: generalParameters({ fiber_id: fibre }) })
+    expect(directionLabel('A → B', '/job/east.sor', record)).toBe(label)
+  })
+
+  it("is the file's name while the record has not arrived", () => {
+    expect(directionLabel('B → A', 'C:\\job\\west.sor', undefined)).toBe('B → A: west.sor')
   })
 })
 

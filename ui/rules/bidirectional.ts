@@ -3,7 +3,7 @@
 // trace B on trace A's axis for the chart.
 import { eventDistanceMetres, fibreEndEvent } from './events'
 import type { ViewSettings } from './settings'
-import { formatAttenuation, formatDistance, formatDistanceValue, formatFixed, type MaybeNumber } from './text'
+import { baseName, formatAttenuation, formatDistance, formatDistanceValue, formatFixed, hasText, type MaybeNumber } from './text'
 import { verdictHeading } from './traceTableView'
 import type { SORFile } from './types'
 import {
@@ -18,13 +18,32 @@ import {
 /** Which direction(s) saw an aligned event. */
 export type SeenFrom = 'both' | 'a_to_b' | 'b_to_a'
 
-/** One aligned event of the reply; an absent figure is null. */
+/**
+ * Where a direction's loss comes from: its instrument's own event, or Traceloom's least-squares
+ * measurement on that direction's trace where its instrument reported no event there.
+ */
+export type LossSource = 'instrument' | 'trace'
+
+/**
+ * One aligned event of the reply; an absent figure is null. The members marked optional are left
+ * out by analyses that never measure on the trace: their figures are all the instruments'.
+ */
 export interface AlignedEvent {
+  /** On A's axis: the mean of A's position and B's mirrored one where both instruments reported the event, else the reporting side's. */
   position_m: number
+  /** Each side's own position on A's axis; null where that side's instrument did not report the event. */
+  position_a_to_b_m?: number | null
+  position_b_to_a_m?: number | null
   kind: string
   loss_a_to_b_db: number | null
   loss_b_to_a_db: number | null
+  /** Present whenever both directions have a figure, whatever its source. */
   loss_average_db: number | null
+  /** Null where that direction has no loss. */
+  loss_a_to_b_source?: LossSource | null
+  loss_b_to_a_source?: LossSource | null
+  /** Why the silent direction could not be measured on its trace: the event is then one-way, with one figure and no average. */
+  unmeasured_reason?: string | null
   reflectance_a_to_b_db: number | null
   reflectance_b_to_a_db: number | null
   seen_from: SeenFrom
@@ -133,6 +152,47 @@ export function mirroredOnto<Trace extends SampledTrace>(trace: Trace, fibreEndB
   return { ...trace, firstDistance: fibreEndB - trace.firstDistance, step: -trace.step }
 }
 
+/**
+ * The samples of a trace whose distances lie between `from` and `to` metres, for samples running
+ * either way; the levels are a view of the same values, not a copy.
+ */
+export function clippedTo<Trace extends SampledTrace>(trace: Trace, from: number, to: number): Trace {
+  const { firstDistance, step, levels } = trace
+  if (step === 0) return firstDistance >= from && firstDistance <= to ? trace : { ...trace, levels: levels.subarray(0, 0) }
+  // Sample indices as fractions; a sample exactly on a bound is kept despite rounding.
+  const [low, high] = [(from - firstDistance) / step, (to - firstDistance) / step].sort((x, y) => x - y)
+  const slack = 1e-9
+  const first = Math.max(0, Math.ceil(low - slack))
+  const last = Math.min(levels.length - 1, Math.floor(high + slack))
+  return { ...trace, firstDistance: firstDistance + first * step, levels: levels.subarray(first, Math.max(first, last + 1)) }
+}
+
+/**
+ * Both traces on A's axis over the fibre, from 0 to A's fibre end (B's while A's is unknown): A as
+ * it is, B mirrored by its own fibre end. What lies past the fibre's ends is left out: A's fall
+ * into noise, and B's past its own end, which mirroring puts at negative distances. B is left out
+ * while its fibre end is unknown, as there is nothing to mirror it by.
+ */
+export function bothDirectionsTraces<Trace extends SampledTrace>(
+  a: Trace | null,
+  b: Trace | null,
+  fibreEndA: number | null,
+  fibreEndB: number | null,
+): Trace[] {
+  const mirroredB = b != null && fibreEndB != null ? mirroredOnto(b, fibreEndB) : null
+  const end = fibreEndA ?? fibreEndB
+  const traces = [a, mirroredB].filter((trace) => trace != null)
+  return end == null ? traces : traces.map((trace) => clippedTo(trace, 0, end))
+}
+
+export type DirectionName = 'A → B' | 'B → A'
+
+/** A direction's name in legends: "A → B: " and the trace's fibre ID, else its file's name. */
+export function directionLabel(direction: DirectionName, path: string, record: SORFile | null | undefined): string {
+  const fibre = record?.general_parameters?.fiber_id
+  return `${direction}: ${hasText(fibre) ? fibre.trim() : baseName(path)}`
+}
+
 const SEEN_FROM_WORDS: Record<SeenFrom, string> = {
   both: 'both',
   a_to_b: 'A→B only',
@@ -143,16 +203,37 @@ export function seenFromWords(seen: SeenFrom): string {
   return SEEN_FROM_WORDS[seen] ?? ''
 }
 
+type Direction = 'a_to_b' | 'b_to_a'
+
+/**
+ * Where a direction's loss comes from; null where it has none. A reply without sources holds the
+ * instruments' figures only.
+ */
+export function lossSource(event: AlignedEvent, direction: Direction): LossSource | null {
+  const [loss, source] =
+    direction === 'a_to_b' ? [event.loss_a_to_b_db, event.loss_a_to_b_source] : [event.loss_b_to_a_db, event.loss_b_to_a_source]
+  if (source !== undefined) return source
+  return loss == null ? null : 'instrument'
+}
+
 export interface BidirectionalRow {
   key: number
+  /** The mean position where both instruments reported the event, else the reporting side's. */
   position: string
+  /** Each side's own position, where both reported the event and the mean is shown; else null. */
+  positions: string | null
   kind: string
   lossAToB: string
   lossBToA: string
   lossAverage: string
+  /** The loss was measured on the trace by Traceloom, not reported by that direction's instrument. */
+  lossAToBOnTrace: boolean
+  lossBToAOnTrace: boolean
   reflectanceAToB: string
   reflectanceBToA: string
   seenFrom: string
+  /** Why the silent direction could not be measured: the event is one-way. Null otherwise. */
+  oneWayReason: string | null
   /** Outside the link (on a cord): shown apart, never judged. */
   inLink: boolean
   /** Not failed: an event passed, or not judged. */
@@ -161,6 +242,12 @@ export interface BidirectionalRow {
   verdict: string
   /** Why the event failed, one reason a line; null for an event that did not fail. */
   failing: string | null
+}
+
+function ownPositions(settings: ViewSettings, event: AlignedEvent): string | null {
+  const { position_a_to_b_m: aToB, position_b_to_a_m: bToA } = event
+  if (aToB == null || bToA == null) return null
+  return `A→B ${formatDistance(settings, aToB)}, B→A ${formatDistance(settings, bToA)}: the mean is shown`
 }
 
 function reasonsText(reasons: readonly VerdictReason[]): string | null {
@@ -176,13 +263,17 @@ export function bidirectionalRows(settings: ViewSettings, result: BidirectionalR
   return result.events.map((event, index) => ({
     key: index,
     position: formatDistanceValue(settings, event.position_m, 2),
+    positions: ownPositions(settings, event),
     kind: event.kind,
     lossAToB: formatFixed(event.loss_a_to_b_db, 3),
     lossBToA: formatFixed(event.loss_b_to_a_db, 3),
     lossAverage: formatFixed(event.loss_average_db, 3),
+    lossAToBOnTrace: lossSource(event, 'a_to_b') === 'trace',
+    lossBToAOnTrace: lossSource(event, 'b_to_a') === 'trace',
     reflectanceAToB: formatFixed(event.reflectance_a_to_b_db, 2),
     reflectanceBToA: formatFixed(event.reflectance_b_to_a_db, 2),
     seenFrom: seenFromWords(event.seen_from),
+    oneWayReason: event.unmeasured_reason ?? null,
     inLink: event.in_link,
     pass: event.verdict !== 'fail',
     verdict: verdictText(event.verdict),
