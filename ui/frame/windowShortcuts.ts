@@ -1,6 +1,6 @@
 import type { FilesStore } from '../store/files'
 import { chooseFilesToOpen, chooseFolderToOpen } from './fileDialog'
-import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from './shortcuts'
+import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from '../widgets/shortcuts'
 
 // Runs a shortcut against the store; false when it had nothing to act on, so that the key keeps
 // its usual meaning (↓ with no file listed still scrolls the page).

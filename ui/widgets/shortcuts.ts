@@ -1,4 +1,5 @@
-// The window's keys: which action a key press stands for, and where the file list's keys lead.
+// The window's keys: which action a key press stands for, and where the keys that step through a
+// list lead (the file list's, and the traces table's lines, which step the same way).
 
 export type Shortcut = 'openFiles' | 'openFolder' | 'previousFile' | 'nextFile' | 'closeFile'
 
@@ -50,9 +51,9 @@ export function isTextEntry(element: EventTarget | null): boolean {
 }
 
 /**
- * The file `step` places away from `current` in the list's order, staying put at either end.
- * With no current file (or one not in the list), ↓ starts at the first and ↑ at the last.
- * Null for an empty list.
+ * The file (or line) `step` places away from `current` in the list's order, staying put at
+ * either end. With no current one (or one not in the list), ↓ starts at the first and ↑ at the
+ * last. Null for an empty list.
  */
 export function steppedPath(paths: readonly string[], current: string | null, step: 1 | -1): string | null {
   if (paths.length === 0) return null
