@@ -219,6 +219,7 @@ describe('TracesTable', () => {
     expect(drawn).toBeGreaterThan(0)
     expect(drawn).toBeLessThan(40)
     expect(wrapper.get('table.entries-table').attributes('aria-rowcount')).toBe('301')
+    expect(wrapper.findAll('tr.table-entry').slice(0, 2).map((line) => line.attributes('aria-rowindex'))).toEqual(['2', '3'])
   })
 
   it('keeps the line holding the keyboard focus drawn when it scrolls out of view', async () => {
