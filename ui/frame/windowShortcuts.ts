@@ -1,6 +1,6 @@
 import type { FilesStore } from '../store/files'
 import { chooseFilesToOpen, chooseFolderToOpen } from './fileDialog'
-import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from '../widgets/shortcuts'
+import { keyPressOf, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from '../widgets/shortcuts'
 
 // Runs a shortcut against the store; false when it had nothing to act on, so that the key keeps
 // its usual meaning (↓ with no file listed still scrolls the page).
@@ -36,15 +36,7 @@ function runShortcut(shortcut: Shortcut, files: FilesStore): boolean {
 export function bindShortcuts(files: FilesStore): () => void {
   function onKeyDown(event: KeyboardEvent) {
     if (event.defaultPrevented) return
-    const shortcut = shortcutFor({
-      key: event.key,
-      ctrlKey: event.ctrlKey,
-      shiftKey: event.shiftKey,
-      altKey: event.altKey,
-      metaKey: event.metaKey,
-      repeat: event.repeat,
-      inTextEntry: isTextEntry(event.target),
-    })
+    const shortcut = shortcutFor(keyPressOf(event))
     if (shortcut !== null && runShortcut(shortcut, files)) event.preventDefault()
   }
   window.addEventListener('keydown', onKeyDown)

@@ -39,6 +39,19 @@ export function shortcutFor(press: KeyPress): Shortcut | null {
   }
 }
 
+/** What the rule reads of a key press event. */
+export function keyPressOf(event: KeyboardEvent): KeyPress {
+  return {
+    key: event.key,
+    ctrlKey: event.ctrlKey,
+    shiftKey: event.shiftKey,
+    altKey: event.altKey,
+    metaKey: event.metaKey,
+    repeat: event.repeat,
+    inTextEntry: isTextEntry(event.target),
+  }
+}
+
 // Inputs that take neither typing nor the arrow keys.
 const keylessInputTypes = new Set(['checkbox', 'button', 'submit', 'reset', 'image', 'file', 'color'])
 
