@@ -61,7 +61,7 @@ async function openTraces(driver, paths) {
 
 function fileRow(driver, tracePath) {
   const name = path.basename(tracePath)
-  return driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[@class='file-name' and text()='${name}']]`))
+  return driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[contains(@class,'file-name') and @title='${name}']]`))
 }
 
 async function selectTrace(driver, tracePath) {

@@ -38,7 +38,7 @@ function digest(path) {
 async function tableLines(driver) {
   return driver.executeScript(
     `return [...document.querySelectorAll('tr.table-entry')].map((line) => ({
-       file: line.querySelector('td.cell-file').textContent.replace('⇄', '').trim(),
+       file: line.querySelector('td.cell-file .entry-name').title,
        result: line.querySelector('td.cell-result').textContent.trim(),
      }))`,
   )

@@ -26,7 +26,7 @@ async function press(driver, locator) {
 }
 
 function fileRow(driver, name) {
-  return driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[@class='file-name' and text()='${name}']]`))
+  return driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[contains(@class,'file-name') and @title='${name}']]`))
 }
 
 async function tableRows(driver, css) {

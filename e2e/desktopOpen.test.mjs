@@ -30,7 +30,7 @@ const listedPaths = (driver) => driver.executeScript('return [...window.__tracel
 const currentFile = (driver) => driver.executeScript('return window.__traceloom.store.currentFile')
 const loadErrors = (driver) => driver.executeScript('return Object.fromEntries(window.__traceloom.store.loadErrors)')
 const drawnNames = (driver) =>
-  driver.executeScript('return [...document.querySelectorAll("tr.file-row .file-name")].map((name) => name.textContent).sort()')
+  driver.executeScript('return [...document.querySelectorAll("tr.file-row .file-name")].map((name) => name.title).sort()')
 
 async function waitForListed(driver, paths, what) {
   const expected = [...paths].sort()

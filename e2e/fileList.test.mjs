@@ -10,8 +10,9 @@ import { answerNextOpenDialog, corpusFile, startApp, tempDir } from './harness.m
 const waitMs = 30_000
 const fileCount = 60
 
+// Each drawn row's whole name (the text may be shortened to its cell).
 async function drawnNames(driver) {
-  return driver.executeScript('return [...document.querySelectorAll("tr.file-row .file-name")].map((name) => name.textContent)')
+  return driver.executeScript('return [...document.querySelectorAll("tr.file-row .file-name")].map((name) => name.title)')
 }
 
 describe('a long file list', () => {
@@ -47,7 +48,7 @@ describe('a long file list', () => {
     await driver.wait(async () => (await drawnNames(driver)).at(-1) === names.at(-1), waitMs, 'the last row drawn')
     const drawn = await drawnNames(driver)
     assert.deepEqual(drawn, names.slice(fileCount - drawn.length))
-    const last = await driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[@class='file-name' and text()='${names.at(-1)}']]//td[contains(@class,'file-cell')]`))
+    const last = await driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//span[contains(@class,'file-name') and @title='${names.at(-1)}']]//td[contains(@class,'file-cell')]`))
     await last.click()
     await driver.wait(() => driver.executeScript('return window.__traceloom.store.currentFile === arguments[0]', join(dir, names.at(-1))), waitMs, 'the last file selected')
   })

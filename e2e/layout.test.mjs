@@ -1,5 +1,5 @@
-// The default 800 × 600 window in the real app: each file name keeps to one line, shortened with
-// an ellipsis and whole in its tooltip, and the chart fits the window's height with its
+// The default 800 × 600 window in the real app: each file name keeps to one line, shortened in
+// the middle and whole in its tooltip, and the chart fits the window's height with its
 // distance axis in view. A larger window keeps whole names and the 600 px chart.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
@@ -9,8 +9,8 @@ import { answerNextOpenDialog, corpusFile, screenshot, startApp } from './harnes
 const waitMs = 20_000
 const names = ['EXFO_FTB7400_1550_U.SOR', 'EXFO_FTB7400_1625_U.SOR', 'JDSU_MTS6000_1550_G.sor']
 
-// Each listed name as laid out: its text, tooltip, line count, whether it is cut short, and
-// whether it stays inside its cell.
+// Each listed name as laid out: its text, tooltip, line count, whether it is cut short (and
+// fits), and whether it stays inside its cell.
 async function listedNames(driver) {
   return driver.executeScript(`
     return [...document.querySelectorAll('.file-name')].map((name) => {
@@ -20,7 +20,8 @@ async function listedNames(driver) {
         text: name.textContent,
         title: name.title,
         lines: Math.round(box.height / parseFloat(getComputedStyle(name).lineHeight)),
-        shortened: name.scrollWidth > name.clientWidth && getComputedStyle(name).textOverflow === 'ellipsis',
+        shortened: name.textContent !== name.title,
+        fits: name.scrollWidth <= name.clientWidth,
         insideCell: box.left >= cell.left && box.right <= cell.right,
       }
     })`)
@@ -59,16 +60,20 @@ describe('the default 800 × 600 window', () => {
     assert.deepEqual(await driver.executeScript('return [innerWidth, innerHeight]'), [800, 600])
   })
 
-  test('shows each file name on one line, shortened, with the whole name as its tooltip', async () => {
+  test('shows each file name on one line, whole or shortened in the middle, with the whole name as its tooltip', async () => {
     await screenshot(driver, 'layout-800x600')
     const listed = await listedNames(driver)
     assert.deepEqual(
-      listed.map(({ text, title }) => [text, title]),
-      names.map((name) => [name, name]),
+      listed.map(({ title }) => title),
+      names,
     )
     for (const name of listed) {
+      // Shortened, a name spares its extension first.
+      const [start, end] = name.text.split('…')
+      const stem = name.title.replace(/\.\w{1,4}$/, '')
+      assert.ok(!name.shortened || (stem.startsWith(start) && stem.endsWith(end)), `${name.text} is the start and end of ${name.title}`)
       assert.equal(name.lines, 1, `${name.text} on one line`)
-      assert.equal(name.shortened, true, `${name.text} shortened with an ellipsis`)
+      assert.equal(name.fits, true, `${name.text} fits`)
       assert.equal(name.insideCell, true, `${name.text} inside its cell`)
     }
   })
@@ -85,6 +90,7 @@ describe('the default 800 × 600 window', () => {
     await screenshot(driver, 'layout-1280x1000')
     for (const name of await listedNames(driver)) {
       assert.equal(name.shortened, false, `${name.text} whole`)
+      assert.equal(name.fits, true, `${name.text} fits`)
       assert.equal(name.insideCell, true, `${name.text} inside its cell`)
     }
     assert.equal((await chartBox(driver)).height, 600)

@@ -85,7 +85,7 @@ describe('the verdict on the report and the batch pages', () => {
     await showTable(driver)
     // Each trace has its line, or the pair's line stands for two.
     const lineCount = () => driver.executeScript(
-      `const lines = [...document.querySelectorAll('tr.table-entry td.cell-file')].map((cell) => cell.textContent)
+      `const lines = [...document.querySelectorAll('tr.table-entry td.cell-file .entry-name')].map((name) => name.title)
        return lines.reduce((sum, file) => sum + file.split(' + ').length, 0) === 3 ? lines.length : 0`,
     )
     await driver.wait(lineCount, waitMs, 'the lines of the three traces')

@@ -31,7 +31,7 @@ async function openSettings(driver) {
 // Each line's file cell, result text, tooltip and marked cells.
 async function tableLines(driver) {
   return driver.executeScript(`return [...document.querySelectorAll('tr.table-entry')].map((line) => ({
-    files: line.querySelector('td.cell-file').textContent.trim(),
+    files: line.querySelector('td.cell-file .entry-name').title,
     result: line.querySelector('td.cell-result').textContent.trim(),
     title: line.getAttribute('title') ?? '',
     marked: [...line.querySelectorAll('td.failing-cell')].map((cell) => [...cell.classList].find((name) => name.startsWith('cell-')).slice(5)),

@@ -9,9 +9,11 @@ import { answerNextOpenDialog, corpusFile, screenshot, startApp, tempDir } from 
 
 const waitMs = 15_000
 
+// The texts of the elements `css` finds; a file name's whole text, which its tooltip holds (the
+// name may be shortened to its place).
 async function texts(driver, css) {
   return driver.executeScript(
-    'return [...document.querySelectorAll(arguments[0])].map((element) => element.textContent.trim())',
+    'return [...document.querySelectorAll(arguments[0])].map((element) => element.classList.contains("file-name") ? element.title : element.textContent.trim())',
     css,
   )
 }
@@ -42,7 +44,7 @@ async function openThroughDialog(driver, result) {
 }
 
 function rowWithName(driver, name) {
-  return driver.findElement(By.xpath(`//tr[.//span[@class="file-name" and text()="${name}"]]`))
+  return driver.findElement(By.xpath(`//tr[.//span[contains(@class,"file-name") and @title="${name}"]]`))
 }
 
 async function thresholdFields(driver) {

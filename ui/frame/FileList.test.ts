@@ -119,12 +119,14 @@ describe('rows', () => {
     ])
   })
 
-  it('selects a file by its name cell and highlights its row', async () => {
+  it('selects a file by its name cell and marks its row as the current one', async () => {
     const { wrapper, rows } = await listed({ '/a.sor': record(0, 1), '/b.sor': record(0, 2) })
     await rows()[1].findAll('td')[1].trigger('click')
     expect(files.currentFile).toBe('/b.sor')
-    expect(rows()[1].classes()).toContain('table-active')
-    expect(rows()[0].classes()).not.toContain('table-active')
+    expect(rows().map((row) => [row.classes('current-row'), row.attributes('aria-current')])).toEqual([
+      [false, undefined],
+      [true, 'true'],
+    ])
     expect(wrapper.text()).not.toContain('selected for compare')
   })
 

@@ -1,7 +1,7 @@
 import type { FilesStore } from '../store/files'
 import { usePrintingStore } from '../store/printing'
 import { chooseFilesToOpen, chooseFolderToOpen } from './fileDialog'
-import { isTextEntry, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from './shortcuts'
+import { keyPressOf, pathAfterClosing, shortcutFor, steppedPath, type Shortcut } from '../widgets/shortcuts'
 
 // Runs a shortcut against the store; false when it had nothing to act on, so that the key keeps
 // its usual meaning (↓ with no file listed still scrolls the page).
@@ -41,15 +41,7 @@ export function bindShortcuts(files: FilesStore): () => void {
   const printing = usePrintingStore()
   function onKeyDown(event: KeyboardEvent) {
     if (event.defaultPrevented) return
-    const shortcut = shortcutFor({
-      key: event.key,
-      ctrlKey: event.ctrlKey,
-      shiftKey: event.shiftKey,
-      altKey: event.altKey,
-      metaKey: event.metaKey,
-      repeat: event.repeat,
-      inTextEntry: isTextEntry(event.target),
-    })
+    const shortcut = shortcutFor(keyPressOf(event))
     if (shortcut !== null && runShortcut(shortcut, files, printing)) event.preventDefault()
   }
   window.addEventListener('keydown', onKeyDown)

@@ -1,7 +1,8 @@
-// The settings kept across restarts (the cords, the current limits with their set's name, and
-// the saved limit sets) as the native side stores them: one JSON object, its limits under the
-// same names a limits file and the judging commands use. Reading is strict: a file with a
-// wrong value or an unknown member is refused whole, naming the fault, and the defaults stay.
+// The settings kept across restarts (the cords, the current limits with their set's name, the
+// saved limit sets, and whether the file list is folded away beside the traces table) as the
+// native side stores them: one JSON object, its limits under the same names a limits file and
+// the judging commands use. Reading is strict: a file with a wrong value or an unknown member is
+// refused whole, naming the fault, and the defaults stay.
 import { DEFAULT_ACCEPTANCE_LIMITS, type AcceptanceLimits } from './verdict'
 
 /** A set of limits the user saved under a name. */
@@ -16,11 +17,20 @@ export interface SavedSettings {
   limits: AcceptanceLimits
   limitsName: string | null
   limitSets: LimitSet[]
+  /** Whether the file list is folded away while the traces table is shown. */
+  fileListCollapsed: boolean
 }
 
 /** The limits a run starts from when nothing was saved. */
 export function defaultSavedSettings(): SavedSettings {
-  return { launchCordM: 0, receiveCordM: 0, limits: { ...DEFAULT_ACCEPTANCE_LIMITS }, limitsName: null, limitSets: [] }
+  return {
+    launchCordM: 0,
+    receiveCordM: 0,
+    limits: { ...DEFAULT_ACCEPTANCE_LIMITS },
+    limitsName: null,
+    limitSets: [],
+    fileListCollapsed: true,
+  }
 }
 
 type Stored = Record<string, unknown>
@@ -43,14 +53,16 @@ export function savedSettingsJson(settings: SavedSettings): Stored {
     limits: limitsJson(settings.limits),
     limits_name: settings.limitsName,
     limit_sets: settings.limitSets.map((set) => ({ name: set.name, limits: limitsJson(set.limits) })),
+    file_list_collapsed: settings.fileListCollapsed,
   }
 }
 
 class SettingsFault extends Error {}
 
-function objectAt(value: unknown, where: string, keys: readonly string[]): Stored {
+// An object holding each of `keys`, and perhaps some of `optionalKeys`, and nothing else.
+function objectAt(value: unknown, where: string, keys: readonly string[], optionalKeys: readonly string[] = []): Stored {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) throw new SettingsFault(`${where} is not an object`)
-  const unknown = Object.keys(value).find((key) => !keys.includes(key))
+  const unknown = Object.keys(value).find((key) => !keys.includes(key) && !optionalKeys.includes(key))
   if (unknown !== undefined) throw new SettingsFault(`unknown member \`${unknown}\` in ${where}`)
   const missing = keys.find((key) => !(key in value))
   if (missing !== undefined) throw new SettingsFault(`${where} has no \`${missing}\``)
@@ -62,6 +74,13 @@ function numberAt(object: Stored, key: string, least: number | null = null): num
   if (typeof value !== 'number' || !Number.isFinite(value) || (least != null && value < least)) {
     throw new SettingsFault(`\`${key}\` is not a number${least == null ? '' : ` of at least ${least}`}: ${JSON.stringify(value)}`)
   }
+  return value
+}
+
+function flagAt(object: Stored, key: string, absent: boolean): boolean {
+  const value = object[key]
+  if (value === undefined) return absent
+  if (typeof value !== 'boolean') throw new SettingsFault(`\`${key}\` is not true or false: ${JSON.stringify(value)}`)
   return value
 }
 
@@ -96,7 +115,13 @@ export type SavedSettingsReading = { settings: SavedSettings } | { fault: string
 /** The settings in what `load_settings` answered, or why they cannot be taken. */
 export function readSavedSettings(value: unknown): SavedSettingsReading {
   try {
-    const object = objectAt(value, 'the settings', ['launch_cord_m', 'receive_cord_m', 'limits', 'limits_name', 'limit_sets'])
+    // Files saved before the file list could be folded away have no flag for it, and keep their limits.
+    const object = objectAt(
+      value,
+      'the settings',
+      ['launch_cord_m', 'receive_cord_m', 'limits', 'limits_name', 'limit_sets'],
+      ['file_list_collapsed'],
+    )
     const sets = object.limit_sets
     if (!Array.isArray(sets)) throw new SettingsFault('`limit_sets` is not a list')
     const limitSets = sets.map((set: unknown, index) => {
@@ -112,6 +137,7 @@ export function readSavedSettings(value: unknown): SavedSettingsReading {
         limits: limitsFrom(object.limits, '`limits`'),
         limitsName: object.limits_name === null ? null : nameAt(object, 'limits_name'),
         limitSets,
+        fileListCollapsed: flagAt(object, 'file_list_collapsed', defaultSavedSettings().fileListCollapsed),
       },
     }
   } catch (error) {

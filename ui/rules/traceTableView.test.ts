@@ -8,7 +8,9 @@ import {
   failingCells,
   matchesFilter,
   nextSort,
+  shownColumns,
   tableColumns,
+  titleLines,
   viewEntries,
   type ColumnId,
   type TableSort,
@@ -71,6 +73,35 @@ describe('a single trace', () => {
     const failed = cellTexts(trace(failedRow('/job/bad.sor', 'Unable to parse SOR data')))
     expect(Object.entries(failed).filter(([, text]) => text !== '—')).toEqual([['file', 'bad.sor']])
     expect(cellTexts(trace({ ...east, verdict: 'fail', pass: false })).result).toBe('FAIL')
+  })
+})
+
+describe('the columns shown', () => {
+  const shownIds = (rows: TraceTableRow[]) =>
+    shownColumns(
+      tableColumns(settings),
+      rows.map((row) => entryFigures(settings, trace(row))),
+    ).map((column) => column.id)
+
+  it.each([
+    { name: 'a column no line has a figure for is left out', rows: [west], missing: ['cable'] },
+    { name: 'one line with a figure keeps its column', rows: [west, east], missing: [] },
+    {
+      name: 'lines that gave no figures keep only File and Result',
+      rows: [failedRow('/job/bad.sor', 'Unable to parse SOR data')],
+      missing: ['fibre', 'cable', 'wavelength', 'pulse', 'length', 'loss', 'attenuation', 'returnLoss', 'events', 'worstNonReflective', 'worstReflective', 'worstReflectance'],
+    },
+  ])('$name', ({ rows, missing }) => {
+    const all = tableColumns(settings).map((column) => column.id)
+    expect(shownIds(rows)).toEqual(all.filter((id) => !missing.includes(id)))
+  })
+
+  it.each([
+    { title: 'Worst splice (dB)', lines: ['Worst splice', '(dB)'] },
+    { title: 'Atten. (dB/km)', lines: ['Atten.', '(dB/km)'] },
+    { title: 'Result', lines: ['Result'] },
+  ])('folds "$title" before its unit', ({ title, lines }) => {
+    expect(titleLines(title)).toEqual(lines)
   })
 })
 

@@ -316,6 +316,29 @@ export function tableColumns(settings: ViewSettings): TableColumn[] {
   ]
 }
 
+// The columns every table shows, whatever its lines hold: which file a line is, and its answer.
+const ALWAYS_SHOWN: readonly ColumnId[] = ['file', 'result']
+
+/**
+ * The columns worth their width: File and Result always, any other only when one of the lines
+ * has a figure for it (a column of "—" tells nothing). `figures` are every line's, the filter
+ * aside, so that typing in the filter never moves a column.
+ */
+export function shownColumns(columns: readonly TableColumn[], figures: readonly EntryFigures[]): TableColumn[] {
+  return columns.filter(
+    (column) => ALWAYS_SHOWN.includes(column.id) || figures.some((line) => column.text(line) !== MISSING),
+  )
+}
+
+/**
+ * A title as two lines where it ends in a unit ("Worst splice" over "(dB)"), so that a narrow
+ * table can fold its titles rather than widen its columns; one line otherwise.
+ */
+export function titleLines(title: string): string[] {
+  const unitAt = title.lastIndexOf(' (')
+  return unitAt > 0 && title.endsWith(')') ? [title.slice(0, unitAt), title.slice(unitAt + 1)] : [title]
+}
+
 export interface TableSort {
   column: ColumnId
   descending: boolean

@@ -19,6 +19,7 @@ const stored: SavedSettings = {
   limits: contractA,
   limitsName: 'Contract A',
   limitSets: [{ name: 'Contract A', limits: contractA }],
+  fileListCollapsed: false,
 }
 
 let settings: ReturnType<typeof useViewSettingsStore>

@@ -6,7 +6,7 @@ import {
   defaultViewSettings,
   type ViewSettings,
 } from '../rules/settings'
-import type { LimitSet, SavedSettings } from '../rules/savedSettings'
+import { defaultSavedSettings, type LimitSet, type SavedSettings } from '../rules/savedSettings'
 import type { DistanceUnit } from '../rules/types'
 import { DEFAULT_ACCEPTANCE_LIMITS, type AcceptanceLimits, type JudgingSettings } from '../rules/verdict'
 
@@ -14,9 +14,9 @@ const DEFAULT_END_OF_FIBER_THRESHOLD_DB = 3
 
 /**
  * What the user chose for the view: the display unit, the grouping switch, the event thresholds,
- * the dBm switch, each file's launch power, and what every verdict is judged by: the launch and
+ * the dBm switch, each file's launch power, what every verdict is judged by: the launch and
  * receive cords and the acceptance limits with their set's name, and the limit sets the user
- * saved. Every setting lives here; the view rules take them as one value, `values`, the judging
+ * saved; and whether the file list is folded away beside the traces table. Every setting lives here; the view rules take them as one value, `values`, the judging
  * commands as `judging`, and what is kept across restarts is `saved` (see settingsKeeper.ts).
  */
 export const useViewSettingsStore = defineStore('viewSettings', () => {
@@ -35,6 +35,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
   /** The chosen limit set's name; null for limits not saved under a name. */
   const limitsName = ref<string | null>(null)
   const limitSets = ref<LimitSet[]>([])
+  const fileListCollapsed = ref(defaultSavedSettings().fileListCollapsed)
 
   // What the view rules read, as one value; the launch powers stay the store's own map, so a
   // rule that reads one file's power follows a change of it.
@@ -62,6 +63,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     limits: { ...limits.value },
     limitsName: limitsName.value,
     limitSets: limitSets.value.map((set) => ({ name: set.name, limits: { ...set.limits } })),
+    fileListCollapsed: fileListCollapsed.value,
   }))
 
   function applySaved(settings: SavedSettings) {
@@ -70,6 +72,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     limits.value = { ...settings.limits }
     limitsName.value = settings.limitsName
     limitSets.value = settings.limitSets.map((set) => ({ name: set.name, limits: { ...set.limits } }))
+    fileListCollapsed.value = settings.fileListCollapsed
   }
 
   function setDistanceUnit(unit: DistanceUnit) {
@@ -168,6 +171,11 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     if (limitsName.value === name) limitsName.value = null
   }
 
+  /** Folds the file list away beside the traces table, or brings it back. */
+  function setFileListCollapsed(collapsed: boolean) {
+    fileListCollapsed.value = collapsed
+  }
+
   /** Drops what was chosen for a closed file alone. */
   function forgetFile(path: string) {
     launchPowers.value.delete(path)
@@ -186,6 +194,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     limits,
     limitsName,
     limitSets,
+    fileListCollapsed,
     values,
     judging,
     saved,
@@ -206,6 +215,7 @@ export const useViewSettingsStore = defineStore('viewSettings', () => {
     pickLimitSet,
     renameLimitSet,
     deleteLimitSet,
+    setFileListCollapsed,
     forgetFile,
   }
 })

@@ -1,6 +1,7 @@
 import { mount } from '@vue/test-utils'
-import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { defineComponent, h, nextTick, type ComponentPublicInstance } from 'vue'
+import type { VueWrapper } from '@vue/test-utils'
 import { bidirectionalReply } from '../rules/bidirectionalFixtures'
 import type { TableEntry } from '../rules/traceTable'
 import { failedRow, tableRow } from '../rules/traceTableFixtures'
@@ -9,8 +10,15 @@ import TracesTable from './TracesTable.vue'
 
 vi.mock('../bridge', () => ({ invoke: vi.fn(), errorText: String }))
 
+// Every table mounted listens to the document's keys until it is unmounted.
+const mounted: VueWrapper<ComponentPublicInstance>[] = []
+
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+afterEach(() => {
+  for (const wrapper of mounted.splice(0)) wrapper.unmount()
 })
 
 const east = tableRow('/job/east.sor', { fibre_id: 'F01', location_a: 'CO', location_b: 'CAB', fibre_length_m: 3000 })
@@ -57,6 +65,7 @@ async function mountTable(rows = [east, f02, west, broken], nativePairs = [[east
     attachTo: document.body,
     slots: { actions: (props: { all: TableEntry[]; selected: TableEntry[] }) => h(SlotProbe, props) },
   })
+  mounted.push(wrapper)
   await workspace.settle(bidirectionalReply())
   return { ...workspace, wrapper }
 }
@@ -111,10 +120,83 @@ describe('TracesTable', () => {
     const { wrapper, files } = await mountTable()
     await wrapper.findAll('tr.table-entry')[1].trigger('click')
     expect(files.currentFile).toBe('/job/f02.sor')
-    expect(wrapper.findAll('tr.table-entry')[1].classes()).toContain('table-active')
+    expect(wrapper.findAll('tr.table-entry').map((line) => line.attributes('aria-current'))).toEqual([undefined, 'true', undefined])
+    expect(wrapper.findAll('tr.table-entry')[1].classes()).toContain('current-row')
     await wrapper.findAll('tr.table-entry')[0].trigger('dblclick')
     expect(files.currentFile).toBe('/job/east.sor')
     expect(wrapper.emitted('show')).toEqual([['/job/east.sor']])
+  })
+
+  it('leaves out the columns no line has a figure for, and Unpair while no line is a pair', async () => {
+    const { wrapper } = await mountTable()
+    const heads = () => wrapper.findAll('thead th[class*="head-"]').map((head) => head.classes().find((name) => name.startsWith('head-')))
+    expect(heads()).not.toContain('head-cable')
+    expect(heads()).toContain('head-fibre')
+    expect(wrapper.findAll('tr.table-entry')[0].findAll('td')).toHaveLength(heads().length + 2)
+    await wrapper.get('button.unpair-button').trigger('click')
+    expect(wrapper.find('button.unpair-button').exists()).toBe(false)
+    expect(wrapper.findAll('tr.table-entry')[0].findAll('td')).toHaveLength(heads().length + 1)
+  })
+
+  it('folds a title before its unit, keeping the sort mark on its last line', async () => {
+    const { wrapper } = await mountTable()
+    await wrapper.get('th.head-worstNonReflective button').trigger('click')
+    const lines = wrapper.get('th.head-worstNonReflective').findAll('.title-line')
+    expect(lines.map((line) => line.text())).toEqual(['Worst splice', '(dB)▲'])
+  })
+
+  describe('keys', () => {
+    const press = (key: string, target: EventTarget = document.body) =>
+      target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }))
+
+    it('steps through the lines as shown with ↑ and ↓, staying put at either end', async () => {
+      const { wrapper, files } = await mountTable()
+      press('ArrowDown')
+      expect(files.currentFile).toBe('/job/east.sor')
+      press('ArrowUp')
+      expect(files.currentFile).toBe('/job/east.sor')
+      await wrapper.get('th.head-length button').trigger('click')
+      // Sorted by length: f02, the pair, then the trace with none.
+      press('ArrowUp')
+      expect(files.currentFile).toBe('/job/f02.sor')
+      press('ArrowDown')
+      press('ArrowDown')
+      press('ArrowDown')
+      expect(files.currentFile).toBe('/job/broken.sor')
+    })
+
+    it('leaves the keys to a text field, and to the window with no line shown', async () => {
+      const { wrapper, files } = await mountTable()
+      const filter = wrapper.get('input.table-filter').element
+      expect(press('ArrowDown', filter)).toBe(true)
+      expect(files.currentFile).toBeNull()
+      await wrapper.get('input.table-filter').setValue('nothing matches')
+      expect(press('ArrowDown')).toBe(true)
+      expect(files.currentFile).toBeNull()
+    })
+
+    it('moves the focus with the current line when it was on a line', async () => {
+      const { wrapper, files } = await mountTable()
+      const first = wrapper.findAll('tr.table-entry')[0].element as HTMLElement
+      first.focus()
+      press('ArrowDown', first)
+      await nextTick()
+      expect(files.currentFile).toBe('/job/east.sor')
+      press('ArrowDown', document.activeElement!)
+      await nextTick()
+      expect(files.currentFile).toBe('/job/f02.sor')
+      expect((document.activeElement as HTMLElement).dataset.key).toBe(wrapper.findAll('tr.table-entry')[1].attributes('data-key'))
+    })
+
+    it('shows the current line on Enter with the focus on nothing else', async () => {
+      const { wrapper } = await mountTable()
+      press('Enter')
+      expect(wrapper.emitted('show')).toBeUndefined()
+      press('ArrowDown')
+      press('ArrowDown')
+      expect(press('Enter')).toBe(false)
+      expect(wrapper.emitted('show')).toEqual([['/job/f02.sor']])
+    })
   })
 
   it('unpairs a pair and pairs two ticked traces by hand', async () => {
@@ -138,6 +220,7 @@ describe('TracesTable', () => {
     expect(drawn).toBeGreaterThan(0)
     expect(drawn).toBeLessThan(40)
     expect(wrapper.get('table.entries-table').attributes('aria-rowcount')).toBe('301')
+    expect(wrapper.findAll('tr.table-entry').slice(0, 2).map((line) => line.attributes('aria-rowindex'))).toEqual(['2', '3'])
   })
 
   it('keeps the line holding the keyboard focus drawn when it scrolls out of view', async () => {

@@ -1,4 +1,5 @@
-// The window's keys: which action a key press stands for, and where the file list's keys lead.
+// The window's keys: which action a key press stands for, and where the keys that step through a
+// list lead (the file list's, and the traces table's lines, which step the same way).
 
 export type Shortcut = 'openFiles' | 'openFolder' | 'print' | 'previousFile' | 'nextFile' | 'closeFile'
 
@@ -41,6 +42,19 @@ export function shortcutFor(press: KeyPress): Shortcut | null {
   }
 }
 
+/** What the rule reads of a key press event. */
+export function keyPressOf(event: KeyboardEvent): KeyPress {
+  return {
+    key: event.key,
+    ctrlKey: event.ctrlKey,
+    shiftKey: event.shiftKey,
+    altKey: event.altKey,
+    metaKey: event.metaKey,
+    repeat: event.repeat,
+    inTextEntry: isTextEntry(event.target),
+  }
+}
+
 // Inputs that take neither typing nor the arrow keys.
 const keylessInputTypes = new Set(['checkbox', 'button', 'submit', 'reset', 'image', 'file', 'color'])
 
@@ -53,9 +67,9 @@ export function isTextEntry(element: EventTarget | null): boolean {
 }
 
 /**
- * The file `step` places away from `current` in the list's order, staying put at either end.
- * With no current file (or one not in the list), ↓ starts at the first and ↑ at the last.
- * Null for an empty list.
+ * The file (or line) `step` places away from `current` in the list's order, staying put at
+ * either end. With no current one (or one not in the list), ↓ starts at the first and ↑ at the
+ * last. Null for an empty list.
  */
 export function steppedPath(paths: readonly string[], current: string | null, step: 1 | -1): string | null {
   if (paths.length === 0) return null
