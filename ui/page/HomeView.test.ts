@@ -5,6 +5,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { useFilesStore } from '../store/files'
+import { useMainViewStore } from '../store/mainView'
 import { useViewSettingsStore } from '../store/viewSettings'
 import HomeView from './HomeView.vue'
 
@@ -12,11 +13,14 @@ vi.mock('../bridge', () => ({ invoke: vi.fn(), openDialog: vi.fn(), errorText: S
 
 // The main area as a button that switches the view it shows.
 const MainStub = defineComponent({
-  props: { view: { type: String, required: true } },
-  emits: ['update:view'],
-  setup(props, { emit }) {
+  setup() {
+    const mainView = useMainViewStore()
     return () =>
-      h('button', { class: 'switch-view', onClick: () => emit('update:view', props.view === 'table' ? 'trace' : 'table') }, props.view)
+      h(
+        'button',
+        { class: 'switch-view', onClick: () => (mainView.shown = mainView.shown === 'table' ? 'trace' : 'table') },
+        mainView.shown,
+      )
   },
 })
 
