@@ -79,12 +79,13 @@ function checkRows(rows, recordA, recordB) {
       assert.equal(row[column.lossBToA], fromB.loss.toFixed(3))
       assert.equal(row[column.average], ((event.loss + fromB.loss) / 2).toFixed(3))
     } else {
-      assert.equal(row[column.seenFrom], 'A→B only')
+      assert.match(row[column.seenFrom], /^A→B only( one-way)?$/)
     }
   }
   for (const row of rows) {
     if (row[column.seenFrom] !== 'both') {
-      const [lossAToB, lossBToA, average] = [row[column.lossAToB], row[column.lossBToA], row[column.average]]
+      // A figure measured on the trace carries a "*".
+      const [lossAToB, lossBToA, average] = [row[column.lossAToB], row[column.lossBToA], row[column.average]].map((cell) => cell.replace(/\*$/, ''))
       if (average === missing) assert.ok(lossAToB === missing || lossBToA === missing, `one figure at ${row[column.position]}`)
       else assert.ok(Math.abs(Number(average) - averageOf(lossAToB, lossBToA)) <= 0.0006, `average at ${row[column.position]}`)
     }
@@ -246,9 +247,10 @@ describe('both directions', () => {
     assert.match(text, /Trace A\s+west\.sor\s+Trace B\s+east\.sor/)
     assert.match(text, new RegExp(`Length A→B\\s+${length} m\\s+Length B→A\\s+${length} m`))
     const rows = await tableRows(driver, '.report-bidirectional-events')
+    // The window marks a figure measured on the trace with "*"; the report shows the figure alone.
     assert.deepEqual(
       rows.map((row) => row.slice(0, 5)),
-      (await tableRows(driver, '.bidirectional-table')).map((row) => row.slice(0, 5)),
+      (await tableRows(driver, '.bidirectional-table')).map((row) => row.slice(0, 5).map((cell) => cell.replace(/\*$/, ''))),
     )
   })
 

@@ -246,22 +246,6 @@ describe('native dialogs', () => {
 
   const openRequest = { kind: 'open', multiple: true, filters: [{ name: 'Bellcore OTDR SOR File', extensions: ['sor'] }] }
 
-  test('Ctrl+P says when there is nothing to print, and opens the print dialog for a trace', async () => {
-    await pressKeys(await waitForWindow('Traceloom'), ['key', 'ctrl+p'])
-    await app.driver.wait(until.elementLocated(By.css('.print-notice')), 10_000, 'no nothing-to-print notice')
-    assert.throws(() => xdotool('search', '--onlyvisible', '--name', '^Print$'), 'no print dialog')
-
-    const trace = corpusFile('grandway_11.SOR')
-    await app.driver.executeScript('const store = window.__traceloom.store; store.openFile(arguments[0]); store.setCurrentFile(arguments[0])', trace)
-    await app.driver.wait(() => app.driver.executeScript('return window.__traceloom.store.currentData != null'), 10_000, 'the trace read')
-    await pressKeys(await waitForWindow('Traceloom'), ['key', 'ctrl+p'])
-    const dialog = await waitForWindow('Print')
-    await pressKeys(dialog, ['key', 'Escape'])
-    // The page is answering again once the dialog is gone.
-    assert.deepEqual(await invoke(app.driver, 'get_summary', { path: '/never/opened.sor' }).catch((e) => e.message),
-      'Unable to retrieve summary data for path')
-  })
-
   test('the open dialog returns the chosen file, and nothing when cancelled', async () => {
     const path = join(tempDir(), 'Span 7.SOR')
     copyFileSync(corpusFile('grandway_11.SOR'), path)
@@ -295,6 +279,21 @@ describe('native dialogs', () => {
       'Unable to retrieve summary data for path')
   })
 
+  test('Ctrl+P says when there is nothing to print, and opens the print dialog for a trace', async () => {
+    await pressKeys(await waitForWindow('Traceloom'), ['key', 'ctrl+p'])
+    await app.driver.wait(until.elementLocated(By.css('.print-notice')), 10_000, 'no nothing-to-print notice')
+    assert.throws(() => xdotool('search', '--onlyvisible', '--name', '^Print$'), 'no print dialog')
+
+    const trace = corpusFile('grandway_11.SOR')
+    await app.driver.executeScript('const store = window.__traceloom.store; store.openFile(arguments[0]); store.setCurrentFile(arguments[0])', trace)
+    await app.driver.wait(() => app.driver.executeScript('return window.__traceloom.store.currentData != null'), 10_000, 'the trace read')
+    await pressKeys(await waitForWindow('Traceloom'), ['key', 'ctrl+p'])
+    const dialog = await waitForWindow('Print')
+    await pressKeys(dialog, ['key', 'Escape'])
+    // The page is answering again once the dialog is gone.
+    assert.deepEqual(await invoke(app.driver, 'get_summary', { path: '/never/opened.sor' }).catch((e) => e.message),
+      'Unable to retrieve summary data for path')
+  })
 })
 
 describe('window state', () => {

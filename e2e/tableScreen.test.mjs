@@ -58,8 +58,8 @@ async function pressKey(driver, key) {
 
 describe('the traces table and the file list of a cable job', () => {
   const dir = tempDir('traceloom-table-screen-')
-  // The cable job's eight traces, and the corpus's others beside them: more lines than the
-  // table's box shows at 800 × 600, and no two the same trace.
+  // The cable job's eight traces, which pair themselves into four lines, and the corpus's others
+  // beside them: more lines than the table's box shows at 800 × 600, and no two the same trace.
   const cableNames = readdirSync(cable).filter((name) => name.endsWith('.sor')).sort()
   const paths = [
     ...cableNames.map((name) => {
@@ -69,6 +69,7 @@ describe('the traces table and the file list of a cable job', () => {
     }),
     ...decodableCorpusNames.map((name) => copyCorpusFile(name, dir)),
   ]
+  const lineCount = paths.length - cableNames.length / 2
   let app
   let driver
 
@@ -79,7 +80,7 @@ describe('the traces table and the file list of a cable job', () => {
     await openThroughDialog(driver, paths, waitMs)
     await showTable(driver)
     await driver.wait(
-      () => driver.executeScript('return window.__traceloom.store.openFiles.size === arguments[0] && document.querySelector(".table-count")?.textContent.includes("loading") === false', paths.length),
+      () => driver.executeScript('return window.__traceloom.store.openFiles.size === arguments[0] && document.querySelector(".table-count")?.textContent.includes("loading") === false && document.querySelectorAll("tr.table-entry").length === arguments[1]', paths.length, lineCount),
       waitMs,
       'every line',
     )
@@ -98,7 +99,7 @@ describe('the traces table and the file list of a cable job', () => {
       return { list: !!document.querySelector('.file-list'), toggle: !!document.querySelector('button.show-file-list'),
                scrolled: box.scrollLeft, resultRight: result.right, boxRight: box.getBoundingClientRect().left + box.clientWidth,
                windowRight: innerWidth, blank, lines: lines.length }`)
-    assert.deepEqual([layout.list, layout.toggle, layout.scrolled, layout.blank, layout.lines], [false, true, 0, [], paths.length])
+    assert.deepEqual([layout.list, layout.toggle, layout.scrolled, layout.blank, layout.lines], [false, true, 0, [], lineCount])
     // Within half a pixel: the table fills its box to the fraction.
     assert.ok(layout.resultRight <= layout.boxRight + 0.5 && layout.resultRight <= layout.windowRight, `Result ends at ${layout.resultRight} in a box ending at ${layout.boxRight}`)
   })
@@ -131,7 +132,8 @@ describe('the traces table and the file list of a cable job', () => {
   test('steps through the lines with ↑ and ↓, keeps the current one in sight, and shows it on Enter', async () => {
     await driver.executeScript('document.activeElement?.blur()')
     const count = Number(await driver.executeScript('return document.querySelector("table.entries-table").getAttribute("aria-rowcount")')) - 1
-    assert.ok(count > 12, `${count} lines, more than the box shows at 800 × 600`)
+    const overflows = await driver.executeScript('const box = document.querySelector(".table-scroll"); return box.scrollHeight > box.clientHeight || box.getBoundingClientRect().bottom > innerHeight')
+    assert.ok(overflows, `${count} lines, more than the box shows at 800 × 600`)
     // The current line's number, counted from 1 (0: none drawn), and whether it is in sight.
     const currentLine = async (number) => {
       const index = await driver.executeScript('return document.querySelector("tr.table-entry[aria-current=true]")?.getAttribute("aria-rowindex") ?? null')

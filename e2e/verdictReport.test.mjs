@@ -94,14 +94,15 @@ describe('the verdict on the report and the batch pages', () => {
     const destination = join(out, 'batch.pdf')
     const notice = await runBatch(driver, '.batch-export-all', destination, waitMs)
     assert.equal(notice.kind, 'saved', notice.text)
-    assert.equal(pdfPages(destination), 1 + lines)
+    // Each line starts a page of its own; a pair's many events may run onto a continued page.
+    const pages = Array.from({ length: pdfPages(destination) - 1 }, (_, index) => flat(pdfPageText(destination, index + 2)))
+    assert.equal(pages.filter((text) => text.startsWith('OTDR Trace Report')).length, lines)
 
     const cover = flat(pdfPageText(destination, 1))
     assert.ok(cover.includes(`custom: Splice loss <= ${spliceLimitDb.toFixed(2)} dB`), cover)
     assert.ok(cover.includes('Launch cord 1,000 m · Receive cord 1,000 m'), cover)
     assert.match(cover, /\d+ passed, [1-9]\d* failed/)
 
-    const pages = Array.from({ length: lines }, (_, index) => flat(pdfPageText(destination, index + 2)))
     const page = pages.find((text) => text.includes('ELMMIL0002_1550.sor'))
     assert.ok(page, 'a page of the single trace')
     for (const shown of ['Result FAIL — limits: custom', 'Launch cord 1,000 m · Receive cord 1,000 m', ...judged.reasons.map((reason) => reason.text)]) {
