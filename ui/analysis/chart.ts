@@ -213,6 +213,9 @@ export function chartOption(view: ChartView): EChartsCoreOption {
     grid: { top: several ? 40 : 35, bottom: gridBottom, right: 65 },
     xAxis: {
       type: 'value',
+      // No trace is drawn before its start: the axis begins where the data does, or at 0, rather
+      // than at the round number below, which put a tick and an empty stretch at -10 km.
+      min: (extent: { min: number }) => Math.max(0, extent.min),
       name: `Distance (${unit})`,
       nameLocation: 'middle',
       nameGap: distanceNameGap,
