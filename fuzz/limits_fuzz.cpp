@@ -15,10 +15,14 @@ namespace {
 
 using traceloom::core::LinkEvent;
 
+// Numbered by their place (no stored numbers), as a pair's rows are.
 const std::vector<LinkEvent> kLink = {
-    {0, true, 0.5, {-45.0, std::nullopt}, 0.2},      {1000, true, 0.4, {-50.0, -30.0}, 0.2},
-    {4000, false, 0.1, {}, std::nullopt},            {6000, false, std::nullopt, {}, 0.2},
-    {9000, true, 0.3, {-52.0, std::nullopt}, 0.2}, {10000, true, 0, {-14.7, std::nullopt}, 0.2},
+    {0, true, 0.5, {-45.0, std::nullopt}, 0.2, std::nullopt},
+    {1000, true, 0.4, {-50.0, -30.0}, 0.2, std::nullopt},
+    {4000, false, 0.1, {}, std::nullopt, std::nullopt},
+    {6000, false, std::nullopt, {}, 0.2, std::nullopt},
+    {9000, true, 0.3, {-52.0, std::nullopt}, 0.2, std::nullopt},
+    {10000, true, 0, {-14.7, std::nullopt}, 0.2, std::nullopt},
 };
 
 }  // namespace
