@@ -112,6 +112,35 @@ describe('the request', () => {
     await answerAll()
     expect(table.fetchError).toBe(null)
   })
+
+  it('waits a moment after each reply while files are still opening, and not once the last is in', async () => {
+    const { files, pending, answerAll } = await openTableWorkspace([f02, east])
+    useTraceTableStore()
+    await answerAll()
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    try {
+      const settings = useViewSettingsStore()
+      files.openProgress = { done: 1, total: 3 }
+      settings.setLossThreshold(0.1)
+      await flushPromises()
+      await answerAll()
+      settings.setLossThreshold(0.2)
+      await flushPromises()
+      expect(pending).toHaveLength(0)
+      vi.advanceTimersByTime(1000)
+      await flushPromises()
+      expect(sentPaths(pending)).toHaveLength(1)
+      await answerAll()
+      settings.setLossThreshold(0.3)
+      await flushPromises()
+      expect(pending).toHaveLength(0)
+      files.openProgress = null
+      await flushPromises()
+      expect(pending.map((call) => call.args.loss_threshold_db)).toEqual([0.3])
+    } finally {
+      vi.useRealTimers()
+    }
+  })
 })
 
 describe('the pairs', () => {
