@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "src/core/summary.h"
+#include "support/blank_text.h"
 
 namespace traceloom::core {
 
@@ -26,8 +27,7 @@ bool is_end_of_fibre(std::string_view code) { return code.size() > 1 && code[1] 
 
 bool is_shown(std::string_view code, std::int32_t loss_thousandths, std::int32_t reflectance_thousandths,
               const DisplayThresholds& thresholds) {
-  const bool blank = code.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-  if (blank || is_end_of_fibre(code)) return true;
+  if (is_blank(code) || is_end_of_fibre(code)) return true;
   if (is_reflective(code)) return measured_db(reflectance_thousandths).value_or(0) >= thresholds.reflectance_threshold_db;
   return measured_db(loss_thousandths).value_or(0) >= thresholds.loss_threshold_db;
 }

@@ -7,10 +7,10 @@
 #include <map>
 #include <unordered_map>
 
+#include "support/blank_text.h"
+
 namespace traceloom::core {
 namespace {
-
-constexpr std::string_view kBlanks = " \t\n\v\f\r";
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -25,12 +25,6 @@ std::string lowered(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), lower);
   return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // A text as the rule compares it: lower-cased without surrounding blanks, and

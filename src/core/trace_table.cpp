@@ -6,6 +6,7 @@
 
 #include "src/core/key_event_rules.h"
 #include "src/core/opened_traces.h"
+#include "support/blank_text.h"
 
 namespace traceloom::core {
 namespace {
@@ -16,12 +17,8 @@ std::string file_name_of(const std::string& path) {
 }
 
 // Fields padded with blanks count as empty, as the page reads them.
-bool has_text(std::string_view text) {
-  return text.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
-}
-
 std::optional<std::string> text_field(const std::string& text) {
-  if (!has_text(text)) return std::nullopt;
+  if (is_blank(text)) return std::nullopt;
   return text;
 }
 
