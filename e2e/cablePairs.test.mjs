@@ -8,9 +8,9 @@ import assert from 'node:assert/strict'
 import { readdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
-import { By, until } from 'selenium-webdriver'
+import { By } from 'selenium-webdriver'
 import { copyCorpusFile, startApp, tempDir } from './harness.mjs'
-import { openThroughDialog, press, showTable } from './tableSteps.mjs'
+import { openSettings, openThroughDialog, press, showTable, typeInto } from './tableSteps.mjs'
 
 const waitMs = 30_000
 const missing = '—'
@@ -24,13 +24,6 @@ async function tableLines(driver) {
     loss: line.querySelector('td.cell-loss')?.textContent.trim() ?? null,
     result: line.querySelector('td.cell-result').textContent.trim(),
   }))`)
-}
-
-async function typeInto(driver, selector, text) {
-  const field = await driver.findElement(By.css(selector))
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', field)
-  await field.clear()
-  await field.sendKeys(text)
 }
 
 describe('a cable shot from both ends', () => {
@@ -67,10 +60,7 @@ describe('a cable shot from both ends', () => {
     await press(driver, await driver.findElement(By.css('button.show-trace')))
     const fileRow = (name) => driver.findElement(By.xpath(`//tr[contains(@class,'file-row')][.//*[@title='${name}']]`))
     await press(driver, await (await fileRow('ELMMIL0001_1550.sor')).findElement(By.css('td.file-cell')))
-    if ((await driver.findElements(By.css('.judging-settings'))).length === 0) {
-      await press(driver, await driver.findElement(By.xpath('//button[contains(normalize-space(), "Settings")]')))
-      await driver.wait(until.elementLocated(By.css('.judging-settings')), waitMs, 'the settings card open')
-    }
+    await openSettings(driver, waitMs)
     await typeInto(driver, '#launch-cord', '1000')
     await typeInto(driver, '#receive-cord', '1000')
     for (const name of ['ELMMIL0001_1550.sor', 'MILELM0001_1550.sor']) {

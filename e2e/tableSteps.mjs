@@ -1,5 +1,6 @@
 // Steps the traces table's end-to-end tests share: opening traces through the answered Open
-// dialog, showing the table, and pressing a control where the page scrolls smoothly.
+// dialog, showing the table, pressing a control where the page scrolls smoothly, and setting the
+// cords and limits the table's lines are judged by.
 import { By } from 'selenium-webdriver'
 import { answerNextOpenDialog } from './harness.mjs'
 
@@ -33,6 +34,21 @@ export async function openThroughDialog(driver, paths, waitMs) {
     waitMs,
     'every file read or refused',
   )
+}
+
+/** Replaces the text of the field `selector` finds with `text`, as typed. */
+export async function typeInto(driver, selector, text) {
+  const field = await driver.findElement(By.css(selector))
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', field)
+  await field.clear()
+  await field.sendKeys(text)
+}
+
+/** Opens the settings card, with its cords and limits, unless it is open. */
+export async function openSettings(driver, waitMs) {
+  if ((await driver.findElements(By.css('.settings-card'))).length > 0) return
+  await press(driver, await driver.findElement(By.xpath('//button[contains(normalize-space(), "Settings")]')))
+  await driver.wait(async () => (await driver.findElements(By.css('.judging-settings'))).length > 0, waitMs, 'the settings card open')
 }
 
 /** Switches the main area to the traces table. */

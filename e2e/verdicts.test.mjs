@@ -9,24 +9,11 @@ import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { By } from 'selenium-webdriver'
 import { copyCorpusFile, startApp, tempDir } from './harness.mjs'
-import { openThroughDialog, press, showTable } from './tableSteps.mjs'
+import { openSettings, openThroughDialog, press, showTable, typeInto } from './tableSteps.mjs'
 
 const waitMs = 30_000
 const cableNames = readdirSync(join(import.meta.dirname, '..', 'tests', 'corpus', 'cable')).filter((name) => name.endsWith('.sor'))
 const setName = 'Tight splices'
-
-async function typeInto(driver, selector, text) {
-  const field = await driver.findElement(By.css(selector))
-  await driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', field)
-  await field.clear()
-  await field.sendKeys(text)
-}
-
-async function openSettings(driver) {
-  if ((await driver.findElements(By.css('.settings-card'))).length > 0) return
-  await press(driver, await driver.findElement(By.xpath('//button[contains(normalize-space(), "Settings")]')))
-  await driver.wait(async () => (await driver.findElements(By.css('.judging-settings'))).length > 0, waitMs, 'the settings card open')
-}
 
 // Each line's file cell, result text, tooltip and marked cells.
 async function tableLines(driver) {
@@ -67,7 +54,7 @@ describe('verdicts on the cable sample', () => {
 
   test('with 1,000 m cords every trace and pair passes', async () => {
     await showFirstLine(driver)
-    await openSettings(driver)
+    await openSettings(driver, waitMs)
     await typeInto(driver, '#launch-cord', '1000')
     await typeInto(driver, '#receive-cord', '1000')
     await driver.wait(async () => (await badgeText(driver)) === 'pass', waitMs, 'the trace passes')
@@ -85,7 +72,7 @@ describe('verdicts on the cable sample', () => {
 
   test('a tight splice limit saved as a set fails the same event on the badge, the table and the Link Events table', async () => {
     await showFirstLine(driver)
-    await openSettings(driver)
+    await openSettings(driver, waitMs)
     await typeInto(driver, '#limit-non-reflective-loss', '0.10')
     await typeInto(driver, '#limit-set-name', setName)
     await press(driver, await driver.findElement(By.css('button.save-limit-set')))
