@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/cli/spooled_texts.h"
 #include "src/core/bidirectional.h"
 #include "src/core/bidirectional_text.h"
 #include "src/core/command_request.h"
@@ -43,6 +44,7 @@
 #include "src/core/limits_file.h"
 #include "src/core/opened_traces.h"
 #include "src/core/record_json.h"
+#include "src/core/summary.h"
 #include "src/core/trace_files.h"
 #include "src/core/trace_lines.h"
 #include "src/core/trace_lines_text.h"
@@ -167,23 +169,43 @@ Result<BidirOptions> bidir_options(std::span<char* const> args) {
   return options;
 }
 
-// Two trace files opened and analysed as the window does it: a trace that
-// cannot be plotted is opened all the same, since the analysis reads only its
-// record. The "Opening" lines go to `log`.
-Result<traceloom::core::BidirectionalResult> analyse_files(const std::string& path_a, const std::string& path_b,
-                                                           std::optional<double> tolerance_m,
-                                                           const JudgingOptions& judging, std::ostream& log) {
-  OpenedTraces traces(log);
-  for (const std::string& path : {path_a, path_b}) {
-    auto opened = traces.open_sorfile(path);
-    if (!opened && opened.error().kind() != traceloom::ErrorKind::unusable) return std::move(opened).error();
-  }
-  return traceloom::core::analyse_opened(traces, path_a, path_b, tolerance_m, judging.limits, judging.cords);
+// A trace file read for the two-ended analysis as the window opens it: its
+// record, and its plotted levels, none when it cannot be plotted (the
+// analysis reads only the record then).
+struct TraceForAnalysis {
+  traceloom::sor::SORFile record;
+  traceloom::core::OtdrDataSummary levels;
+};
+
+Result<TraceForAnalysis> read_for_analysis(const std::string& path) {
+  auto record = traceloom::core::read_trace_record(path);
+  if (!record) return std::move(record).error();
+  auto levels = traceloom::core::build_summary(*record);
+  return TraceForAnalysis{std::move(*record), levels ? std::move(*levels) : traceloom::core::OtdrDataSummary{}};
+}
+
+Result<traceloom::core::BidirectionalResult> analyse_pair(const std::string& path_a, const TraceForAnalysis& a,
+                                                          const std::string& path_b, const TraceForAnalysis& b,
+                                                          std::optional<double> tolerance_m,
+                                                          const JudgingOptions& judging) {
+  return traceloom::core::analyse_bidirectional({path_a, a.record, a.levels}, {path_b, b.record, b.levels},
+                                                tolerance_m, judging.limits, judging.cords);
 }
 
 int print_bidirectional(const BidirOptions& options) {
-  // Standard output carries only the result.
-  auto result = analyse_files(options.path_a, options.path_b, options.tolerance_m, options.judging, std::cerr);
+  // Standard output carries only the result; each file read is logged to
+  // standard error as the window logs opening it.
+  std::vector<TraceForAnalysis> traces;
+  for (const std::string& path : {options.path_a, options.path_b}) {
+    std::cerr << "Opening '" << path << "'" << std::endl;
+    auto trace = read_for_analysis(path);
+    if (!trace) {
+      std::cerr << trace.error().message() << '\n';
+      return 1;
+    }
+    traces.push_back(std::move(*trace));
+  }
+  auto result = analyse_pair(options.path_a, traces[0], options.path_b, traces[1], options.tolerance_m, options.judging);
   if (!result) {
     std::cerr << result.error().message() << '\n';
     return 1;
@@ -229,48 +251,107 @@ Result<TableOptions> table_options(std::span<char* const> args) {
   return options;
 }
 
-// Each file is read and decoded in turn, and only its row kept; once every
-// row is in, the pairs are found and the lines written in the order listed, each
-// pair analysed as its line is written by reading its two files again. So an
-// archive takes the memory of its rows and of one pair of traces.
-int print_table(const TableOptions& options) {
-  const traceloom::core::DisplayThresholds thresholds;
-  std::vector<traceloom::core::TraceTableRow> rows;
-  bool every_file_decoded = true;
-  for (const std::string& path : traceloom::core::expand_folders(options.paths)) {
-    rows.push_back(
-        traceloom::core::read_trace_table_row(path, options.judging.limits, thresholds, options.judging.cords));
-    if (rows.back().error) every_file_decoded = false;
-  }
-  if (!options.jsonl) std::cout << traceloom::core::trace_lines_csv_header();
-  std::ostream quiet(nullptr);  // no "Opening" line for each trace read again
+// The table counts the events shown with the view's display thresholds as
+// they are by default.
+constexpr traceloom::core::DisplayThresholds kThresholds;
+
+// The row of the trace file at `path`, read and decoded.
+traceloom::core::TraceTableRow read_row(const std::string& path, const TableOptions& options) {
+  return traceloom::core::read_trace_table_row(path, options.judging.limits, kThresholds, options.judging.cords);
+}
+
+// The line of a trace alone, as printed.
+std::string trace_line_text(const traceloom::core::TraceTableRow& row, bool jsonl) {
+  if (jsonl) return traceloom::to_json_text(traceloom::core::trace_line_json(row)) + '\n';
   std::string text;
-  for (const traceloom::core::TraceLine& line : traceloom::core::trace_lines(rows, {})) {
-    const traceloom::core::TraceTableRow& a = rows[line.a];
-    text.clear();
-    if (!line.b) {
-      if (options.jsonl) {
-        text = traceloom::to_json_text(traceloom::core::trace_line_json(a)) + '\n';
-      } else {
-        traceloom::core::append_trace_csv_line(text, a);
-      }
-    } else {
-      const traceloom::core::TraceTableRow& b = rows[*line.b];
-      const auto analysis = analyse_files(a.path, b.path, std::nullopt, options.judging, quiet);
-      if (options.jsonl) {
-        text = traceloom::to_json_text(traceloom::core::pair_line_json(a, b, line.by_hand, analysis)) + '\n';
-      } else {
-        traceloom::core::append_pair_csv_lines(text, a, b, analysis);
-      }
+  traceloom::core::append_trace_csv_line(text, row);
+  return text;
+}
+
+// The line of a pair, as printed: both files read again, for their rows and
+// the analysis. A file that can no longer be read gives a failed row, and the
+// analysis fails with its error. `decoded` is cleared then.
+std::string pair_line_text(const std::string& path_a, const std::string& path_b, bool by_hand,
+                           const TableOptions& options, bool& decoded) {
+  const Result<TraceForAnalysis> a = read_for_analysis(path_a);
+  const Result<TraceForAnalysis> b = read_for_analysis(path_b);
+  const auto row = [&](const std::string& path, const Result<TraceForAnalysis>& trace) {
+    if (!trace) {
+      decoded = false;
+      return traceloom::core::failed_trace_table_row(path, trace.error().message());
     }
-    std::cout << text;
+    return traceloom::core::trace_table_row(path, trace->record, options.judging.limits, kThresholds,
+                                            options.judging.cords);
+  };
+  const traceloom::core::TraceTableRow row_a = row(path_a, a);
+  const traceloom::core::TraceTableRow row_b = row(path_b, b);
+  const auto analysis = [&]() -> Result<traceloom::core::BidirectionalResult> {
+    if (!a) return a.error();
+    if (!b) return b.error();
+    return analyse_pair(path_a, *a, path_b, *b, std::nullopt, options.judging);
+  }();
+  if (options.jsonl) {
+    return traceloom::to_json_text(traceloom::core::pair_line_json(row_a, row_b, by_hand, analysis)) + '\n';
+  }
+  std::string text;
+  traceloom::core::append_pair_csv_lines(text, row_a, row_b, analysis);
+  return text;
+}
+
+// What the table keeps of each trace while the pairs are found: what the
+// pairing rule reads of it, and where the line it gives alone was set aside.
+struct ReadTraces {
+  std::vector<traceloom::core::PairingFacts> facts;
+  std::vector<std::optional<traceloom::cli::SpooledTexts::Place>> set_aside;
+  bool every_file_decoded = true;
+};
+
+// Reads and decodes each file in turn, setting its line alone aside in `spool`.
+ReadTraces read_traces(const TableOptions& options, traceloom::cli::SpooledTexts& spool) {
+  const std::vector<std::string> paths = traceloom::core::expand_folders(options.paths);
+  ReadTraces read;
+  read.facts.reserve(paths.size());
+  read.set_aside.reserve(paths.size());
+  for (const std::string& path : paths) {
+    const traceloom::core::TraceTableRow row = read_row(path, options);
+    if (row.error) read.every_file_decoded = false;
+    read.set_aside.push_back(spool.keep(trace_line_text(row, options.jsonl)));
+    read.facts.push_back(traceloom::core::pairing_facts(row));
+  }
+  return read;
+}
+
+// Each file is read and decoded once to find the pairs: what the pairing rule
+// reads of it stays in memory, and the line it gives alone is set aside in a
+// temporary file. Once every file is in, the lines are printed in the order
+// listed: a trace alone as set aside (or read again, when it could not be), a
+// pair by reading its two files again, for its rows and its analysis. So an
+// archive takes the memory of its traces' pairing facts, and of one pair of
+// traces.
+int print_table(const TableOptions& options) {
+  traceloom::cli::SpooledTexts spool;
+  ReadTraces traces = read_traces(options, spool);
+  if (!options.jsonl) std::cout << traceloom::core::trace_lines_csv_header();
+  for (const traceloom::core::TraceLine& line : traceloom::core::trace_lines(traces.facts, {})) {
+    const std::string& path_a = traces.facts[line.a].path;
+    if (line.b) {
+      std::cout << pair_line_text(path_a, traces.facts[*line.b].path, line.by_hand, options,
+                                  traces.every_file_decoded);
+      continue;
+    }
+    std::optional<std::string> text;
+    if (traces.set_aside[line.a]) text = spool.text_at(*traces.set_aside[line.a]);
+    if (!text) {
+      text = trace_line_text(read_row(path_a, options), options.jsonl);
+    }
+    std::cout << *text;
   }
   // Rows lost to a full disk must not pass for a complete table.
   if (!std::cout.flush()) {
     std::cerr << "traceloom-cli: the table could not be written to standard output\n";
     return 1;
   }
-  return every_file_decoded ? 0 : 1;
+  return traces.every_file_decoded ? 0 : 1;
 }
 
 std::string error_reply(std::string_view text) {

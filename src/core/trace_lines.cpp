@@ -16,7 +16,11 @@ std::vector<TraceLine> trace_lines(std::span<const TraceTableRow> rows, const Ha
   std::vector<PairingFacts> facts;
   facts.reserve(rows.size());
   for (const TraceTableRow& row : rows) facts.push_back(pairing_facts(row));
-  const std::vector<TracePair> pairs = pair_traces(facts, hand);
+  return trace_lines(std::span<const PairingFacts>(facts), hand);
+}
+
+std::vector<TraceLine> trace_lines(std::span<const PairingFacts> rows, const HandPairings& hand) {
+  const std::vector<TracePair> pairs = pair_traces(rows, hand);
 
   std::unordered_map<std::string_view, std::size_t> first_listed;
   for (std::size_t index = 0; index < rows.size(); ++index) first_listed.emplace(rows[index].path, index);

@@ -29,4 +29,8 @@ PairingFacts pairing_facts(const TraceTableRow& row);
 // wherever it is listed (twice when listed twice).
 std::vector<TraceLine> trace_lines(std::span<const TraceTableRow> rows, const HandPairings& hand);
 
+// The same lines from what the pairing reads of each row (pairing_facts), for
+// a caller that keeps only that much of each trace until the pairs are known.
+std::vector<TraceLine> trace_lines(std::span<const PairingFacts> rows, const HandPairings& hand);
+
 }  // namespace traceloom::core

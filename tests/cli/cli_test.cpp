@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <sstream>
 
@@ -35,10 +36,11 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-CliRun run_cli(const std::string& arguments, const std::string& input = "") {
+// `environment`: "NAME=value " settings for the run alone.
+CliRun run_cli(const std::string& arguments, const std::string& input = "", const std::string& environment = "") {
   ScratchFolder io;
   write_file(io / "in", input);
-  const std::string command = quoted(TRACELOOM_CLI) + " " + arguments + " < " + quoted(io / "in") +
+  const std::string command = environment + quoted(TRACELOOM_CLI) + " " + arguments + " < " + quoted(io / "in") +
                               " > " + quoted(io / "out") + " 2> " + quoted(io / "err");
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(io / "out").value_or(""),
@@ -413,6 +415,71 @@ TEST(Cli, TableOfTheCableSamplePairsEachFibre) {
     EXPECT_TRUE(rows[1 + 2 * i].ends_with(",pair," + b + "," + verdict)) << rows[1 + 2 * i];
     EXPECT_TRUE(rows[2 + 2 * i].starts_with(b + ",")) << rows[2 + 2 * i];
     EXPECT_TRUE(rows[2 + 2 * i].ends_with(",pair," + a + "," + verdict)) << rows[2 + 2 * i];
+  }
+}
+
+// Hundreds of traces, where the cable sample's pairs stand among traces alone
+// (a pair's two directions a hundred names apart) and a file that cannot be
+// decoded: the lines are the window's table, whether or not the lines of the
+// traces alone could be set aside in a temporary file.
+TEST(Cli, TableOfALargeFolderPrintsWhatTheWindowsTableShows) {
+  const char* const kAlone[] = {"EXFO_FTB7400_1550_U.SOR", "EXFO_FTB7400_1625_U.SOR", "JDSU_MTS6000_1310_G.sor",
+                                "JDSU_MTS6000_1550_G.sor", "grandway_11.SOR",         "grandway_1550_50ns_2km.sor",
+                                "grandway_File_0003.sor",  "sample1310_lowDR.sor"};
+  ScratchFolder folder;
+  std::vector<std::string> paths;  // in the order the folder is listed
+  const auto add = [&](int number, const std::string& name, const std::string& source) {
+    paths.push_back(folder / ("t" + std::to_string(1000 + number) + "-" + name));
+    std::filesystem::copy_file(source, paths.back());
+  };
+  // Fibre f's first direction as name 10 + 60 (f - 1), its return shot a hundred names on.
+  std::map<int, std::string> cable;
+  for (int fibre = 1; fibre <= 4; ++fibre) {
+    cable[10 + 60 * (fibre - 1)] = "ELMMIL000" + std::to_string(fibre) + "_1550.sor";
+    cable[110 + 60 * (fibre - 1)] = "MILELM000" + std::to_string(fibre) + "_1550.sor";
+  }
+  for (int number = 0; number < 300; ++number) {
+    if (cable.contains(number)) {
+      add(number, cable[number], corpus_file("cable/" + cable[number]));
+    } else if (number == 121) {
+      paths.push_back(folder / "t1121-damaged.sor");
+      write_file(paths.back(), "not a trace");
+    } else {
+      add(number, kAlone[number % 8], corpus_file(kAlone[number % 8]));
+    }
+  }
+  const CliRun run = run_cli("table --format jsonl " + quoted(folder.path().string()));
+  EXPECT_EQ(run.status, 1);  // the damaged file
+  const std::vector<json> lines = reply_lines(run.out);
+
+  std::string input;
+  for (const std::string& path : paths) input += json{{"cmd", "open_sorfile"}, {"args", {{"path", path}}}}.dump() + "\n";
+  input += json{{"cmd", "get_trace_table"}, {"args", {{"paths", paths}}}}.dump() + "\n";
+  const CliRun window = run_cli("invoke", input);
+  ASSERT_EQ(window.status, 0) << window.err;
+  const json table = reply_lines(window.out).back()["ok"];
+  ASSERT_EQ(lines.size(), table.size());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const json& line) { return line["kind"] == "pair"; }), 4);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string path = line_paths(lines[i])[0];
+    SCOPED_TRACE(path);
+    if (path.ends_with("-damaged.sor")) {
+      EXPECT_EQ(lines[i]["error"], "Unable to parse OTDR file");
+      EXPECT_EQ(table[i]["path"], path);
+    } else {
+      EXPECT_EQ(lines[i], table[i]);
+    }
+  }
+
+  // Without a temporary folder each trace alone is read again for its line.
+  for (const std::string format : {"jsonl", "csv"}) {
+    const std::string arguments = "table --format " + format + " " + quoted(folder.path().string());
+    const CliRun kept = run_cli(arguments);
+    const CliRun read_again = run_cli(arguments, "", "TMPDIR=" + quoted(folder / "missing") + " ");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(read_again.status, 1);
+    EXPECT_EQ(read_again.out, kept.out);
+    EXPECT_EQ(text_lines(kept.out).size(), format == "csv" ? paths.size() + 1 : lines.size());
   }
 }
 
