@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/core/bidirectional.h"
+#include "src/core/bidirectional_text.h"
 #include "src/core/opened_traces.h"
 #include "support/json_text.h"
 
@@ -40,6 +41,11 @@ std::string key_of(const std::string& path_a, const std::string& path_b, const A
   return key;
 }
 
+Result<std::string> written(const Result<BidirectionalResult>& analysis) {
+  if (!analysis) return analysis.error();
+  return to_json_text(bidirectional_json(*analysis));
+}
+
 }  // namespace
 
 SharedAnalysis AnalysisCache::analyse(const OpenedTraces& traces, const std::string& path_a,
@@ -55,8 +61,8 @@ SharedAnalysis AnalysisCache::analyse(const OpenedTraces& traces, const std::str
     forgets_before = forgets_;
   }
   // Worked out without the lock: other commands go on meanwhile.
-  auto analysis = std::make_shared<const Result<BidirectionalResult>>(
-      analyse_opened(traces, path_a, path_b, inputs.tolerance_m, inputs.limits, inputs.cords));
+  auto analysis = std::make_shared<const Result<std::string>>(
+      written(analyse_opened(traces, path_a, path_b, inputs.tolerance_m, inputs.limits, inputs.cords)));
   std::list<Entry> evicted;
   {
     const std::lock_guard lock(mutex_);

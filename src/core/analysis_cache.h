@@ -21,7 +21,6 @@
 namespace traceloom::core {
 
 class OpenedTraces;
-struct BidirectionalResult;
 
 // What decides an analysis besides its two traces.
 struct AnalysisInputs {
@@ -30,19 +29,23 @@ struct AnalysisInputs {
   CordLengths cords;
 };
 
-// An analysis as kept: the result, or why the two traces cannot be analysed
-// together. Shared, so that a caller still holds it after it is dropped.
-using SharedAnalysis = std::shared_ptr<const Result<BidirectionalResult>>;
+// An analysis as kept: its JSON text as analyse_bidirectional answers it, or
+// why the two traces cannot be analysed together. Kept written, since every
+// caller sends it on as text: a table asked again with nothing changed writes
+// no analysis again. Shared, so that a caller still holds it after it is
+// dropped.
+using SharedAnalysis = std::shared_ptr<const Result<std::string>>;
 
 // Safe to use from several threads.
 class AnalysisCache {
  public:
   // The most analyses kept; the one used longest ago goes first. A window's
-  // table of 288 pairs fits several times over, each analysis a few KB.
+  // table of 288 pairs fits several times over, each analysis a few KB of text.
   static constexpr std::size_t kCapacity = 1024;
 
   // The analysis of the opened traces A and B with `inputs`, as
-  // analyse_opened gives it: the one kept, else worked out now and kept,
+  // analyse_opened gives it, written by bidirectional_json: the one kept,
+  // else worked out now and kept,
   // unless a trace was opened or closed while it was worked out (that
   // analysis may have read a record that is no longer open).
   SharedAnalysis analyse(const OpenedTraces& traces, const std::string& path_a, const std::string& path_b,

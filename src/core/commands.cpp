@@ -7,7 +7,6 @@
 
 #include "src/core/annotations.h"
 #include "src/core/bidirectional.h"
-#include "src/core/bidirectional_text.h"
 #include "src/core/export_writer.h"
 #include "src/core/limits_file.h"
 #include "src/core/record_json.h"
@@ -226,8 +225,7 @@ Result<std::string> analyse_bidirectional(OpenedTraces& traces, const Arguments&
   CordLengths cords;
   if (auto taken = take_judging(args, limits, cords); !taken) return std::move(taken).error();
   const SharedAnalysis result = traces.analyses().analyse(traces, *path_a, *path_b, {*tolerance, limits, cords});
-  if (!*result) return result->error();
-  return to_json_text(bidirectional_json(**result));
+  return *result;
 }
 
 // A sequence whose every item `read_item` reads.
@@ -262,11 +260,12 @@ Result<TracePair> read_hand_pair(const json& value) {
 
 Result<std::vector<TracePair>> read_hand_pairs(const json& value) { return read_sequence(value, read_hand_pair); }
 
-// The traces table's line of one pair, its analysis kept beside the opened traces.
-json pair_line(OpenedTraces& traces, const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
-               const AnalysisInputs& inputs) {
+// The traces table's line of one pair, its analysis kept beside the opened
+// traces as text: a pair asked for again writes only its rows.
+std::string pair_line(OpenedTraces& traces, const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
+                      const AnalysisInputs& inputs) {
   const SharedAnalysis analysis = traces.analyses().analyse(traces, a.path, b.path, inputs);
-  return pair_line_json(a, b, by_hand, *analysis);
+  return pair_line_text(a, b, by_hand, *analysis);
 }
 
 Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args) {
@@ -300,12 +299,15 @@ Result<std::string> get_trace_table(OpenedTraces& traces, const Arguments& args)
   HandPairings hand;
   if (*paired) hand.paired = std::move(**paired);
   if (*unpaired) hand.unpaired = {(*unpaired)->begin(), (*unpaired)->end()};
-  json lines = json::array();
+  // The array's text, line by line, as to_json_text would write it.
+  std::string reply = "[";
   for (const TraceLine& line : trace_lines(rows, hand)) {
-    lines.push_back(line.b ? pair_line(traces, rows[line.a], rows[*line.b], line.by_hand, inputs)
-                           : trace_line_json(rows[line.a]));
+    if (reply.size() > 1) reply += ',';
+    reply += line.b ? pair_line(traces, rows[line.a], rows[*line.b], line.by_hand, inputs)
+                    : to_json_text(trace_line_json(rows[line.a]));
   }
-  return to_json_text(lines);
+  reply += ']';
+  return reply;
 }
 
 Result<std::string> begin_export(OpenedTraces& traces, const Arguments& args) {

@@ -79,7 +79,11 @@
 // Pairs are made by pair_traces from each row's figures (a failed row never
 // pairs automatically). Both commands keep their analyses beside the opened
 // traces (analysis_cache.h), so a pair is analysed once for its inputs until
-// either trace is opened again or closed.
+// either trace is opened again or closed, and kept as its reply's text, so a
+// table asked again writes only its rows. get_trace_table only reads what is
+// open when it runs, so the window runs it beside the other commands, out of
+// their turn (src/shell/bridge.h), where every other command runs in the
+// order sent.
 //
 // The streamed exports (see export_streams.h): begin_export {`path`} answers
 // a token; append_export {`token`, `dataB64`}, finish_export {`token`} and

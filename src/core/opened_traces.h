@@ -84,10 +84,14 @@ class OpenedTraces {
   // back into this object.
   template <typename Use>
   Result<std::invoke_result_t<Use&, const sor::SORFile&>> with_sorfile(const std::string& path, Use&& use) const {
-    const std::lock_guard lock(sor_files_mutex_);
-    const auto found = sor_files_.find(path);
-    if (found == sor_files_.end()) return Error(ErrorKind::not_found, kNoRecord);
-    return use(found->second);
+    return with_stored(sor_files_mutex_, sor_files_, path, Error(ErrorKind::not_found, kNoRecord), use);
+  }
+
+  // The same for the stored summary of `path` (every plotted sample), or
+  // kNoSummary.
+  template <typename Use>
+  Result<std::invoke_result_t<Use&, const OtdrDataSummary&>> with_summary(const std::string& path, Use&& use) const {
+    return with_stored(summaries_mutex_, summaries_, path, Error(kNoSummary), use);
   }
 
   // The analyses of pairs of the opened traces (analyse_bidirectional,
@@ -101,6 +105,17 @@ class OpenedTraces {
   const SettingsFile& settings() const { return settings_; }
 
  private:
+  // What `use` makes of the entry of `path` in `stored`, read under `mutex`;
+  // `missing` when there is none.
+  template <typename Stored, typename Use>
+  static Result<std::invoke_result_t<Use&, const typename Stored::mapped_type&>> with_stored(
+      std::mutex& mutex, const Stored& stored, const std::string& path, Error missing, Use& use) {
+    const std::lock_guard lock(mutex);
+    const auto found = stored.find(path);
+    if (found == stored.end()) return missing;
+    return use(found->second);
+  }
+
   // open_sorfile's reading and storing, before the analyses are dropped.
   Result<std::string> store(const std::string& path);
 

@@ -29,17 +29,15 @@ std::string lean_record_text(const sor::SORFile& file) {
   return to_json_text(record_json(file, BulkArrays::left_out));
 }
 
+// Both written where the record and summary are stored, instead of from
+// copies of every sample.
 Result<std::string> samples_body(const OpenedTraces& traces, const std::string& path) {
   if (!traces.is_open(path)) return Error(ErrorKind::not_found, kNoRecord);
-  auto summary = traces.get_summary(path);
-  if (!summary) return std::move(summary).error();
-  return samples_bytes(*summary);
+  return traces.with_summary(path, samples_bytes);
 }
 
 Result<std::string> lean_record_body(const OpenedTraces& traces, const std::string& path) {
-  auto record = traces.get_sorfile(path);
-  if (!record) return std::move(record).error();
-  return lean_record_text(*record);
+  return traces.with_sorfile(path, lean_record_text);
 }
 
 }  // namespace traceloom::core

@@ -1,10 +1,12 @@
 #include "src/core/trace_lines_text.h"
 
 #include <optional>
+#include <string_view>
 
 #include "src/core/bidirectional_text.h"
 #include "src/core/trace_table_text.h"
 #include "support/csv_line.h"
+#include "support/json_text.h"
 #include "support/utf8.h"
 
 namespace traceloom::core {
@@ -22,6 +24,41 @@ void append_csv_line(std::string& out, const TraceTableRow& row, const char* kin
   line.end();
 }
 
+// A pair line's members but its analysis.
+json pair_line_members(const TraceTableRow& a, const TraceTableRow& b, bool by_hand) {
+  return {
+      {"kind", "pair"},
+      {"paths", json::array({with_invalid_utf8_replaced(a.path), with_invalid_utf8_replaced(b.path)})},
+      {"by_hand", by_hand},
+      {"a", trace_table_row_json(a)},
+      {"b", trace_table_row_json(b)},
+  };
+}
+
+// The text of `object` with the member `key` added, its value `value_text`
+// written already: in its place in ascending key order, as to_json_text
+// writes every object.
+std::string text_with_member(const json& object, std::string_view key, std::string_view value_text) {
+  std::string out = "{";
+  bool placed = false;
+  const auto append_member = [&out](std::string_view name, std::string_view text) {
+    if (out.size() > 1) out += ',';
+    append_json_string(out, name);
+    out += ':';
+    out += text;
+  };
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    if (!placed && std::string_view(member.key()) > key) {
+      append_member(key, value_text);
+      placed = true;
+    }
+    append_member(member.key(), to_json_text(member.value()));
+  }
+  if (!placed) append_member(key, value_text);
+  out += '}';
+  return out;
+}
+
 }  // namespace
 
 json trace_line_json(const TraceTableRow& row) {
@@ -32,15 +69,17 @@ json trace_line_json(const TraceTableRow& row) {
 
 json pair_line_json(const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
                     const Result<BidirectionalResult>& analysis) {
-  return {
-      {"kind", "pair"},
-      {"paths", json::array({with_invalid_utf8_replaced(a.path), with_invalid_utf8_replaced(b.path)})},
-      {"by_hand", by_hand},
-      {"a", trace_table_row_json(a)},
-      {"b", trace_table_row_json(b)},
-      {"analysis", analysis ? bidirectional_json(*analysis) : json(nullptr)},
-      {"analysis_error", analysis ? json(nullptr) : json(analysis.error().message())},
-  };
+  json line = pair_line_members(a, b, by_hand);
+  line["analysis"] = analysis ? bidirectional_json(*analysis) : json(nullptr);
+  line["analysis_error"] = analysis ? json(nullptr) : json(analysis.error().message());
+  return line;
+}
+
+std::string pair_line_text(const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
+                           const Result<std::string>& analysis_text) {
+  json line = pair_line_members(a, b, by_hand);
+  line["analysis_error"] = analysis_text ? json(nullptr) : json(analysis_text.error().message());
+  return text_with_member(line, "analysis", analysis_text ? std::string_view(*analysis_text) : "null");
 }
 
 std::string trace_lines_csv_header() {

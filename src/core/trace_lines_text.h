@@ -23,6 +23,12 @@ nlohmann::json trace_line_json(const TraceTableRow& row);
 nlohmann::json pair_line_json(const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
                               const Result<BidirectionalResult>& analysis);
 
+// The same line's JSON text, with the analysis given as its JSON text already
+// written (or why it failed), as the kept analyses hold it: to_json_text of
+// pair_line_json, without writing the analysis again.
+std::string pair_line_text(const TraceTableRow& a, const TraceTableRow& b, bool by_hand,
+                           const Result<std::string>& analysis_text);
+
 // The CSV header line: the row's columns (kTraceTableCsvColumns), then `kind`
 // ("trace" or "pair"), `paired_with` (the other trace's path, empty for a
 // trace alone) and `pair_verdict` (the pair's "pass" or "fail"; empty for a

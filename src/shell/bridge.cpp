@@ -19,6 +19,7 @@ namespace traceloom::shell {
 namespace {
 
 constexpr std::string_view kRefused = "request refused: not from the app's page";
+constexpr std::string_view kTableCommand = "get_trace_table";
 
 // Runs `task` on the default main context, from any thread.
 void post_to_main_loop(std::function<void()> task) {
@@ -41,7 +42,7 @@ std::string message_text(JSCValue* message) {
 }  // namespace
 
 Bridge::Bridge(core::OpenedTraces& traces, FileDialogs& dialogs)
-    : traces_(traces), dialogs_(dialogs), worker_(post_to_main_loop) {}
+    : traces_(traces), dialogs_(dialogs), worker_(post_to_main_loop), table_worker_(post_to_main_loop) {}
 
 void Bridge::install(WebKitWebView* view, bool automation) {
   view_ = view;
@@ -147,10 +148,13 @@ void Bridge::dispatch(JSCValue* message, WebKitScriptMessageReply* reply, Handle
 
 void Bridge::handle_command(const Received& received) {
   // A malformed request is answered in its turn as well, so replies always
-  // come back in the order the page sent its requests.
-  worker_.submit(
-      [traces = &traces_, request = core::read_command_request(received.text, kCommandRequestFaults)]()
-          -> Result<std::string> {
+  // come back in the order the page sent its requests; only the traces
+  // table's come in the order of their own (see table_worker_), since
+  // whatever it asks reads what is open when it runs.
+  auto request = core::read_command_request(received.text, kCommandRequestFaults);
+  CommandWorker& worker = request && request->name == kTableCommand ? table_worker_ : worker_;
+  worker.submit(
+      [traces = &traces_, request = std::move(request)]() -> Result<std::string> {
         if (!request) return request.error();
         return core::run_command(*traces, *request);
       },

@@ -87,7 +87,12 @@ class Bridge {
   FileDialogs& dialogs_;
   WebKitWebView* view_ = nullptr;  // not owned
   HandoffQueue handoff_;
-  CommandWorker worker_;           // last: destroyed first, so its thread stops before the rest goes
+  CommandWorker worker_;           // destroyed before the fields above, so its thread stops first
+  // The traces table's own worker: get_trace_table only reads the open traces
+  // (each under its lock) and the kept analyses, and pairs and analyses a
+  // whole cable, so it runs beside the commands instead of holding up the
+  // files being opened. Last: destroyed first.
+  CommandWorker table_worker_;
 };
 
 }  // namespace traceloom::shell

@@ -9,6 +9,10 @@
 #include <limits>
 #include <sstream>
 
+#include "src/core/bidirectional.h"
+#include "src/core/trace_lines_text.h"
+#include "src/core/trace_table.h"
+#include "support/json_text.h"
 #include "tests/helpers/sor_builder.h"
 #include "tests/helpers/test_support.h"
 
@@ -591,6 +595,44 @@ TEST_F(Commands, AKeptAnalysisGoesWhenATraceIsOpenedAgainOrClosed) {
   EXPECT_EQ(failed[0]["kind"], "pair");
   EXPECT_EQ(failed[0]["analysis"], nullptr);
   EXPECT_EQ(failed[0]["analysis_error"], kNoRecord);
+}
+
+// The table sends its analyses as kept, already written: its reply is the
+// one written afresh from each line's rows and analysis (one that fails
+// included), asked the first time and asked again.
+TEST_F(Commands, TableWithKeptAnalysesIsTheTableWrittenAfresh) {
+  std::vector<std::string> paths = cable_paths();
+  for (const std::string& path : paths) ASSERT_TRUE(run_command(state_, "open_sorfile", {{"path", path}}));
+  const std::string gone = folder_ / "gone.sor";
+  paths.push_back(gone);
+  const json args = {{"paths", paths},
+                     {"launch_cord_m", 1000},
+                     {"max_link_loss_db", 14.5},
+                     {"paired", json::array({{{"a", paths[3]}, {"b", gone}}})}};
+  AcceptanceLimits limits;
+  limits.max_link_loss_db = 14.5;
+  const CordLengths cords{1000, 0};
+  const auto row = [&](const std::string& path) {
+    auto written = state_.with_sorfile(path, [&](const sor::SORFile& record) {
+      return trace_table_row(path, record, limits, DisplayThresholds{}, cords);
+    });
+    return written ? *written : failed_trace_table_row(path, written.error().message());
+  };
+  const auto pair = [&](const std::string& a, const std::string& b, bool by_hand) {
+    return pair_line_json(row(a), row(b), by_hand, analyse_opened(state_, a, b, std::nullopt, limits, cords));
+  };
+  const json afresh = {pair(paths[0], paths[4], false), pair(paths[1], paths[5], false),
+                       pair(paths[2], paths[6], false), pair(paths[3], gone, true),
+                       trace_line_json(row(paths[7]))};
+
+  auto first = run_command(state_, "get_trace_table", args);
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(*first, to_json_text(afresh));
+  EXPECT_EQ(json::parse(*first)[3]["analysis_error"], kNoRecord);
+  EXPECT_EQ(state_.analyses().size(), 4u);
+  auto again = run_command(state_, "get_trace_table", args);
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, *first);
 }
 
 TEST_F(Commands, ExportStreamsEndToEnd) {
