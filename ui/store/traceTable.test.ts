@@ -57,6 +57,16 @@ describe('the request', () => {
     expect(table.waitingCount).toBe(0)
   })
 
+  it('builds its lines again for a reply, not for each file opened meanwhile', async () => {
+    const { files, answerAll } = await openTableWorkspace([f02, east, west], nativePairs)
+    const table = useTraceTableStore()
+    await answerAll(bidirectionalReply())
+    const lines = table.entries
+    files.openFiles.add('/job/arriving.sor')
+    expect([table.entries, table.waitingCount]).toEqual([lines, 1])
+    expect(table.entries).toBe(lines)
+  })
+
   it('sends what changed while one was out once it answers, the latest of it only', async () => {
     const { files, pending, answerAll } = await openTableWorkspace([f02, east])
     const table = useTraceTableStore()
@@ -113,23 +123,34 @@ describe('the request', () => {
     expect(table.fetchError).toBe(null)
   })
 
-  it('waits a moment after each reply while files are still opening, and not once the last is in', async () => {
+  it('waits twice as long as a request took after its reply while files are still opening, and not once the last is in', async () => {
     const { files, pending, answerAll } = await openTableWorkspace([f02, east])
     useTraceTableStore()
     await answerAll()
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] })
     try {
       const settings = useViewSettingsStore()
       files.openProgress = { done: 1, total: 3 }
       settings.setLossThreshold(0.1)
       await flushPromises()
+      vi.advanceTimersByTime(150)
       await answerAll()
       settings.setLossThreshold(0.2)
       await flushPromises()
+      vi.advanceTimersByTime(299)
+      await flushPromises()
       expect(pending).toHaveLength(0)
-      vi.advanceTimersByTime(1000)
+      vi.advanceTimersByTime(1)
       await flushPromises()
       expect(sentPaths(pending)).toHaveLength(1)
+      // However long a request takes, the table fills in at least once a second.
+      vi.advanceTimersByTime(5000)
+      await answerAll()
+      settings.setLossThreshold(0.25)
+      await flushPromises()
+      vi.advanceTimersByTime(1000)
+      await flushPromises()
+      expect(pending.map((call) => call.args.loss_threshold_db)).toEqual([0.25])
       await answerAll()
       settings.setLossThreshold(0.3)
       await flushPromises()
