@@ -15,7 +15,8 @@ export type { OpenProgress } from './openQueue'
 /**
  * Files being read at once; the rest wait their turn in the order they were asked for. More
  * in flight only queue up on the native side's one worker while their replies, arriving
- * together, keep the page from drawing.
+ * together, keep the page from drawing. The same number of traces are fetched at once in the
+ * background once every file is in.
  */
 export const FILES_IN_FLIGHT = 4
 
@@ -58,6 +59,12 @@ export const useFilesStore = defineStore('files', () => {
   // Files handed in from outside while no file was current, in the order handed: the first to
   // get its record becomes current once every one before it has got its own or failed.
   let handedInWaiting: string[] = []
+  // Opened files whose trace has not been asked for, in the order opened. A file is listed once
+  // its record is here; its trace, which only the chart and the duplicate mark read, is fetched
+  // at once for a trace the chart shows, and for the others once every file asked for is in, so
+  // that a large batch opens and its table fills without the traces' fetches in the way.
+  const samplesWaiting = new Set<string>()
+  let samplesInFlight = 0
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
   const currentSummaryData = computed(() =>
@@ -86,6 +93,7 @@ export const useFilesStore = defineStore('files', () => {
 
   const queue = createOpenQueue(FILES_IN_FLIGHT, readThenSettle, (progress) => {
     openProgress.value = progress
+    if (progress === null) fetchWaitingSamples()
   })
 
   function openFile(path: string) {
@@ -150,8 +158,9 @@ export const useFilesStore = defineStore('files', () => {
     }
   }
 
-  // A file's turn: it is opened first, and its record and trace, which exist only for an opened
-  // file, are asked for once the open has succeeded. Resolves when every reply has arrived.
+  // A file's turn: it is opened first, and its record, which exists only for an opened file, is
+  // asked for once the open has succeeded; its trace waits (see samplesWaiting). Resolves when
+  // the record has arrived or failed.
   async function readFile(path: string): Promise<void> {
     const isCurrent = isStillCurrent(path)
     const opening = invoke<string>('open_sorfile', { path })
@@ -167,26 +176,48 @@ export const useFilesStore = defineStore('files', () => {
     }
     if (!isCurrent()) return
     openFiles.value.add(path)
-    await Promise.all([
-      fetchLeanRecord<SORFile>(path).then(
-        whileCurrent(path, (record: SORFile) => {
-          // Records and traces are never changed in place: raw keeps large traces cheap.
-          files.value.set(path, markRaw(record))
-          selectHandedInFile()
-        }),
-        whileCurrent(path, (error: unknown) => {
-          keepFirstLoadError(path, 'get_sorfile', error)
-          console.error('get_sorfile failed for', path, error)
-        }),
-      ),
-      fetchTraceSamples(path).then(
-        whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
-        whileCurrent(path, (error: unknown) => {
-          keepFirstLoadError(path, 'get_summary', error)
-          console.error('get_summary failed for', path, error)
-        }),
-      ),
-    ])
+    samplesWaiting.add(path)
+    await fetchLeanRecord<SORFile>(path).then(
+      whileCurrent(path, (record: SORFile) => {
+        // Records and traces are never changed in place: raw keeps large traces cheap.
+        files.value.set(path, markRaw(record))
+        selectHandedInFile()
+      }),
+      whileCurrent(path, (error: unknown) => {
+        keepFirstLoadError(path, 'get_sorfile', error)
+        console.error('get_sorfile failed for', path, error)
+      }),
+    )
+  }
+
+  /** Fetches the traces of `paths` still waiting, at once: the chart is about to show them. */
+  function fetchSamplesNow(paths: readonly string[]): void {
+    for (const path of paths) {
+      if (samplesWaiting.delete(path)) fetchSamples(path)
+    }
+  }
+
+  // The waiting traces, a few at a time in the order opened, while no file is being opened.
+  function fetchWaitingSamples(): void {
+    while (samplesInFlight < FILES_IN_FLIGHT && openProgress.value === null && samplesWaiting.size > 0) {
+      const [path] = samplesWaiting
+      samplesWaiting.delete(path)
+      samplesInFlight += 1
+      fetchSamples(path).finally(() => {
+        samplesInFlight -= 1
+        fetchWaitingSamples()
+      })
+    }
+  }
+
+  function fetchSamples(path: string): Promise<void> {
+    return fetchTraceSamples(path).then(
+      whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
+      whileCurrent(path, (error: unknown) => {
+        keepFirstLoadError(path, 'get_summary', error)
+        console.error('get_summary failed for', path, error)
+      }),
+    )
   }
 
   // The file's trace, and whether it repeats the trace of a file opened before it.
@@ -216,6 +247,7 @@ export const useFilesStore = defineStore('files', () => {
       })
     }
     if (withSamples && !summaryData.value.has(path)) {
+      samplesWaiting.delete(path)
       const samples = await fetchTraceSamples(path).catch(failed)
       stillOpen(() => {
         if (!summaryData.value.has(path)) keepSamples(path, samples)
@@ -226,6 +258,8 @@ export const useFilesStore = defineStore('files', () => {
   function closeFile(path: string) {
     closeTrace(path)
     generations.delete(path)
+    // Before the batch hears of it: a batch it ends starts on the traces still waiting.
+    samplesWaiting.delete(path)
     queue.drop(path)
     reading.delete(path)
     annotations.forgetFile(path)
@@ -290,6 +324,7 @@ export const useFilesStore = defineStore('files', () => {
     openHandedFiles,
     openFolder,
     dismissEmptyFolderNotice,
+    fetchSamplesNow,
     fetchMissingTraceData,
     closeFile,
     setCurrentFile,
