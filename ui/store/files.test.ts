@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useAnnotationsStore } from './annotations'
-import { FILES_IN_FLIGHT, useFilesStore } from './files'
+import { FILES_IN_FLIGHT, SAMPLES_KEPT, useFilesStore } from './files'
 import { answer, fail, holdCommands, marker, openAnswered, record, sent, summary } from './testFileCommands'
 import { useViewSettingsStore } from './viewSettings'
 
@@ -104,14 +104,15 @@ describe('opening many files', () => {
   it(`fetches the traces once every file is in, ${FILES_IN_FLIGHT} at a time in the order opened, a shown one at once`, async () => {
     for (const path of paths) files.openFile(path)
     for (const path of paths.slice(0, 5)) await finish(path)
-    files.fetchSamplesNow(['/f3.sor', '/f6.sor'])
+    files.showTraces(['/f3.sor', '/f6.sor'])
     expect(traced()).toEqual(['/f3.sor'])
     for (const path of paths.slice(5)) await finish(path)
-    expect(traced()).toEqual(['/f3.sor', '/f0.sor', '/f1.sor', '/f2.sor', '/f4.sor'])
+    // /f6.sor, shown before it was opened, is fetched as it opens.
+    expect(traced()).toEqual(['/f3.sor', '/f6.sor', '/f0.sor', '/f1.sor', '/f2.sor', '/f4.sor'])
     files.closeFile('/f5.sor')
     await answer('get_summary', '/f1.sor', summary(1))
     await answer('get_summary', '/f4.sor', summary(4))
-    expect(traced()).toEqual(['/f3.sor', '/f0.sor', '/f2.sor', '/f6.sor'])
+    expect(traced()).toEqual(['/f3.sor', '/f6.sor', '/f0.sor', '/f2.sor'])
     expect(files.summaryData.get('/f1.sor')).toEqual(summary(1))
   })
 
@@ -148,6 +149,25 @@ describe('opening many files', () => {
     expect(files.openProgress).toBeNull()
     files.openFile('/f6.sor')
     expect(files.openProgress).toEqual({ done: 0, total: 1 })
+  })
+})
+
+describe('the traces held', () => {
+  const paths = Array.from({ length: SAMPLES_KEPT + 3 }, (_, i) => `/f${i}.sor`)
+
+  it(`holds those shown, those fetched for a batch and the ${SAMPLES_KEPT} last fetched, and fetches one shown again`, async () => {
+    const held = () => paths.filter((path) => files.summaryData.has(path))
+    files.showTraces(['/f0.sor'])
+    for (const [index, path] of paths.entries()) await openAnswered(path, [index])
+    expect(held()).toEqual(['/f0.sor', ...paths.slice(-SAMPLES_KEPT)])
+    // Every trace was fingerprinted, those let go as well.
+    expect(files.traceHashes.size).toBe(paths.length)
+    const fetching = files.fetchMissingTraceData('/f1.sor', true)
+    await answer('get_summary', '/f1.sor', summary(1))
+    await fetching
+    files.showTraces(['/f2.sor'])
+    await answer('get_summary', '/f2.sor', summary(2))
+    expect(held()).toEqual(['/f1.sor', '/f2.sor', ...paths.slice(-SAMPLES_KEPT)])
   })
 })
 

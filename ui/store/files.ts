@@ -20,6 +20,13 @@ export type { OpenProgress } from './openQueue'
  */
 export const FILES_IN_FLIGHT = 4
 
+/**
+ * Traces held besides those shown and those fetched for a batch report: the most recently shown
+ * or fetched, so that stepping back to a trace just seen draws it at once. A cable's 576 traces
+ * held whole would take 180 MB of the page's memory for a duplicate mark each.
+ */
+export const SAMPLES_KEPT = 16
+
 // A folder's own name, also when given with a trailing slash; the root keeps its slash.
 function folderName(folder: string): string {
   return baseName(folder.replace(/\/+$/, '')) || folder
@@ -65,6 +72,13 @@ export const useFilesStore = defineStore('files', () => {
   // that a large batch opens and its table fills without the traces' fetches in the way.
   const samplesWaiting = new Set<string>()
   let samplesInFlight = 0
+  // The traces being fetched, by the generation of the file they were asked for.
+  const samplesFetching = new Map<string, number | undefined>()
+  // The traces the chart shows, and those fetched for a batch report: held for as long as the file.
+  let shownTraces = new Set<string>()
+  const batchTraces = new Set<string>()
+  // The traces held, least recently shown or fetched first; past SAMPLES_KEPT the first go.
+  const recentTraces = new Set<string>()
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
   const currentSummaryData = computed(() =>
@@ -176,7 +190,8 @@ export const useFilesStore = defineStore('files', () => {
     }
     if (!isCurrent()) return
     openFiles.value.add(path)
-    samplesWaiting.add(path)
+    if (shownTraces.has(path)) fetchSamples(path)
+    else samplesWaiting.add(path)
     await fetchLeanRecord<SORFile>(path).then(
       whileCurrent(path, (record: SORFile) => {
         // Records and traces are never changed in place: raw keeps large traces cheap.
@@ -190,10 +205,28 @@ export const useFilesStore = defineStore('files', () => {
     )
   }
 
-  /** Fetches the traces of `paths` still waiting, at once: the chart is about to show them. */
-  function fetchSamplesNow(paths: readonly string[]): void {
+  /**
+   * The traces the chart shows now: held while shown, and fetched at once where missing, ahead of
+   * those waiting.
+   */
+  function showTraces(paths: readonly string[]): void {
+    shownTraces = new Set(paths)
     for (const path of paths) {
-      if (samplesWaiting.delete(path)) fetchSamples(path)
+      if (summaryData.value.has(path)) {
+        recentTraces.delete(path)
+        recentTraces.add(path)
+      } else if (samplesWaiting.delete(path) || (openFiles.value.has(path) && !samplesFetching.has(path))) {
+        fetchSamples(path)
+      }
+    }
+    forgetOldTraces()
+  }
+
+  function forgetOldTraces(): void {
+    const unbound = [...recentTraces].filter((path) => !shownTraces.has(path) && !batchTraces.has(path))
+    for (const path of unbound.slice(0, Math.max(0, unbound.length - SAMPLES_KEPT))) {
+      recentTraces.delete(path)
+      summaryData.value.delete(path)
     }
   }
 
@@ -211,18 +244,28 @@ export const useFilesStore = defineStore('files', () => {
   }
 
   function fetchSamples(path: string): Promise<void> {
-    return fetchTraceSamples(path).then(
-      whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
-      whileCurrent(path, (error: unknown) => {
-        keepFirstLoadError(path, 'get_summary', error)
-        console.error('get_summary failed for', path, error)
-      }),
-    )
+    const generation = generations.get(path)
+    samplesFetching.set(path, generation)
+    return fetchTraceSamples(path)
+      .then(
+        whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
+        whileCurrent(path, (error: unknown) => {
+          keepFirstLoadError(path, 'get_summary', error)
+          console.error('get_summary failed for', path, error)
+        }),
+      )
+      .finally(() => {
+        if (samplesFetching.get(path) === generation) samplesFetching.delete(path)
+      })
   }
 
-  // The file's trace, and whether it repeats the trace of a file opened before it.
+  // The file's trace, and whether it repeats the trace of a file opened before it. The trace
+  // itself is held while it is among the recent ones (see forgetOldTraces).
   function keepSamples(path: string, samples: TraceSamples): void {
     summaryData.value.set(path, markRaw(samples))
+    recentTraces.delete(path)
+    recentTraces.add(path)
+    forgetOldTraces()
     const fingerprint = traceFingerprint(samples)
     traceHashes.value.set(path, fingerprint)
     duplicates.value.delete(path)
@@ -250,6 +293,7 @@ export const useFilesStore = defineStore('files', () => {
       samplesWaiting.delete(path)
       const samples = await fetchTraceSamples(path).catch(failed)
       stillOpen(() => {
+        batchTraces.add(path)
         if (!summaryData.value.has(path)) keepSamples(path, samples)
       })
     }
@@ -260,6 +304,9 @@ export const useFilesStore = defineStore('files', () => {
     generations.delete(path)
     // Before the batch hears of it: a batch it ends starts on the traces still waiting.
     samplesWaiting.delete(path)
+    samplesFetching.delete(path)
+    batchTraces.delete(path)
+    recentTraces.delete(path)
     queue.drop(path)
     reading.delete(path)
     annotations.forgetFile(path)
@@ -324,7 +371,7 @@ export const useFilesStore = defineStore('files', () => {
     openHandedFiles,
     openFolder,
     dismissEmptyFolderNotice,
-    fetchSamplesNow,
+    showTraces,
     fetchMissingTraceData,
     closeFile,
     setCurrentFile,
