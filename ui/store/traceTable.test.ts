@@ -133,24 +133,23 @@ describe('the request', () => {
       files.openProgress = { done: 1, total: 3 }
       settings.setLossThreshold(0.1)
       await flushPromises()
-      vi.advanceTimersByTime(150)
-      await answerAll()
-      settings.setLossThreshold(0.2)
-      await flushPromises()
-      vi.advanceTimersByTime(299)
-      await flushPromises()
-      expect(pending).toHaveLength(0)
-      vi.advanceTimersByTime(1)
-      await flushPromises()
-      expect(sentPaths(pending)).toHaveLength(1)
-      // However long a request takes, the table fills in at least once a second.
-      vi.advanceTimersByTime(5000)
-      await answerAll()
-      settings.setLossThreshold(0.25)
-      await flushPromises()
-      vi.advanceTimersByTime(1000)
-      await flushPromises()
-      expect(pending.map((call) => call.args.loss_threshold_db)).toEqual([0.25])
+      // The request out answers after `tookMs` with a change waiting, which goes `pauseMs` later:
+      // twice the time taken, at most a second, so that the table fills in however slow it is.
+      for (const [tookMs, pauseMs, threshold] of [
+        [150, 300, 0.2],
+        [5000, 1000, 0.25],
+      ]) {
+        vi.advanceTimersByTime(tookMs)
+        await answerAll()
+        settings.setLossThreshold(threshold)
+        await flushPromises()
+        vi.advanceTimersByTime(pauseMs - 1)
+        await flushPromises()
+        expect(pending).toHaveLength(0)
+        vi.advanceTimersByTime(1)
+        await flushPromises()
+        expect(pending.map((call) => call.args.loss_threshold_db)).toEqual([threshold])
+      }
       await answerAll()
       settings.setLossThreshold(0.3)
       await flushPromises()
