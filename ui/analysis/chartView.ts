@@ -37,6 +37,13 @@ function bothDirectionsView(pathA: string, pathB: string): ChartView {
   }
 }
 
+/** The files whose traces the view shows: the pair shown in both directions, or the files in view, hidden ones included. */
+export function viewedTracePaths(): string[] {
+  const bidirectional = useBidirectionalStore()
+  const pair = bidirectional.isShown ? bidirectional.pair : null
+  return pair != null ? [pair.pathA, pair.pathB] : useViewRules().viewedFiles()
+}
+
 export function currentChartView(): ChartView {
   const files = useFilesStore()
   const bidirectional = useBidirectionalStore()

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invoke } from '../bridge'
 import { useAnnotationsStore } from './annotations'
-import { FILES_IN_FLIGHT, useFilesStore } from './files'
+import { FILES_IN_FLIGHT, SAMPLES_KEPT, useFilesStore } from './files'
 import { answer, fail, holdCommands, marker, openAnswered, record, sent, summary } from './testFileCommands'
 import { useViewSettingsStore } from './viewSettings'
 
@@ -23,7 +23,7 @@ beforeEach(() => {
 })
 
 describe('opening a file', () => {
-  it('asks for the record and the trace once the open has succeeded, and leaves the current file alone', async () => {
+  it('asks for the record once the open has succeeded, the trace once the file is in, and leaves the current file alone', async () => {
     files.setCurrentFile('/other.sor')
     files.openFile('/t.sor')
     const commands = () => sent().map((call) => [call.cmd, call.args])
@@ -35,6 +35,10 @@ describe('opening a file', () => {
     expect(commands()).toEqual([
       ['load_annotations', { path: '/t.sor' }],
       ['get_sorfile', { path: '/t.sor' }],
+    ])
+    await answer('get_sorfile', '/t.sor', record())
+    expect(commands()).toEqual([
+      ['load_annotations', { path: '/t.sor' }],
       ['get_summary', { path: '/t.sor' }],
     ])
     expect(files.currentFile).toBe('/other.sor')
@@ -73,18 +77,17 @@ describe('opening many files', () => {
   const paths = Array.from({ length: 7 }, (_, i) => `/f${i}.sor`)
   const opened = () => sent('open_sorfile').map((call) => call.args.path)
 
-  /** Answers every command of `path` until its record and trace have arrived. */
+  /** Answers every command of `path` until it is listed. */
   async function finish(path: string) {
     await answer('open_sorfile', path, path)
     await answer('get_sorfile', path, record())
-    await answer('get_summary', path, summary(0))
   }
+  const traced = () => sent('get_summary').map((call) => call.args.path)
 
   it(`reads ${FILES_IN_FLIGHT} files at a time and starts the next in the order asked for`, async () => {
     for (const path of paths) files.openFile(path)
     expect(opened()).toEqual(paths.slice(0, FILES_IN_FLIGHT))
     await answer('open_sorfile', '/f1.sor', '/f1.sor')
-    await answer('get_summary', '/f1.sor', summary(1))
     expect(opened()).toHaveLength(FILES_IN_FLIGHT - 1)
     await answer('get_sorfile', '/f1.sor', record())
     expect(opened()).toEqual(['/f0.sor', '/f2.sor', '/f3.sor', '/f4.sor'])
@@ -92,11 +95,25 @@ describe('opening many files', () => {
     expect(opened()).toEqual(['/f2.sor', '/f3.sor', '/f4.sor', '/f5.sor'])
     await answer('open_sorfile', '/f2.sor', '/f2.sor')
     await fail('get_sorfile', '/f2.sor', 'No data')
-    await fail('get_summary', '/f2.sor', 'No summary')
     expect(opened()).toEqual(['/f3.sor', '/f4.sor', '/f5.sor', '/f6.sor'])
     for (const path of paths.slice(3)) await finish(path)
     expect([...files.files.keys()]).toEqual(['/f1.sor', '/f3.sor', '/f4.sor', '/f5.sor', '/f6.sor'])
     expect([...files.loadErrors.keys()]).toEqual(['/f0.sor', '/f2.sor'])
+  })
+
+  it(`fetches the traces once every file is in, ${FILES_IN_FLIGHT} at a time in the order opened, a shown one at once`, async () => {
+    for (const path of paths) files.openFile(path)
+    for (const path of paths.slice(0, 5)) await finish(path)
+    files.showTraces(['/f3.sor', '/f6.sor'])
+    expect(traced()).toEqual(['/f3.sor'])
+    for (const path of paths.slice(5)) await finish(path)
+    // /f6.sor, shown before it was opened, is fetched as it opens.
+    expect(traced()).toEqual(['/f3.sor', '/f6.sor', '/f0.sor', '/f1.sor', '/f2.sor', '/f4.sor'])
+    files.closeFile('/f5.sor')
+    await answer('get_summary', '/f1.sor', summary(1))
+    await answer('get_summary', '/f4.sor', summary(4))
+    expect(traced()).toEqual(['/f3.sor', '/f6.sor', '/f0.sor', '/f2.sor'])
+    expect(files.summaryData.get('/f1.sor')).toEqual(summary(1))
   })
 
   it('never sends a file closed while it waits, and lets the next take the place of one closed in flight', async () => {
@@ -135,6 +152,25 @@ describe('opening many files', () => {
   })
 })
 
+describe('the traces held', () => {
+  const paths = Array.from({ length: SAMPLES_KEPT + 3 }, (_, i) => `/f${i}.sor`)
+
+  it(`holds those shown, those fetched for a batch and the ${SAMPLES_KEPT} last fetched, and fetches one shown again`, async () => {
+    const held = () => paths.filter((path) => files.summaryData.has(path))
+    files.showTraces(['/f0.sor'])
+    for (const [index, path] of paths.entries()) await openAnswered(path, [index])
+    expect(held()).toEqual(['/f0.sor', ...paths.slice(-SAMPLES_KEPT)])
+    // Every trace was fingerprinted, those let go as well.
+    expect(files.traceHashes.size).toBe(paths.length)
+    const fetching = files.fetchMissingTraceData('/f1.sor', true)
+    await answer('get_summary', '/f1.sor', summary(1))
+    await fetching
+    files.showTraces(['/f2.sor'])
+    await answer('get_summary', '/f2.sor', summary(2))
+    expect(held()).toEqual(['/f1.sor', '/f2.sor', ...paths.slice(-SAMPLES_KEPT)])
+  })
+})
+
 describe('load errors', () => {
   type Step = [command: string, error: string | null]
   it.each([
@@ -149,13 +185,13 @@ describe('load errors', () => {
       error: 'open_sorfile: No data points',
     },
     {
-      name: 'otherwise the first failure to arrive is kept',
-      steps: [['open_sorfile', null], ['get_summary', 'No summary'], ['get_sorfile', 'No data']] as Step[],
+      name: 'a trace that fails is listed with its error',
+      steps: [['open_sorfile', null], ['get_sorfile', null], ['get_summary', 'No summary']] as Step[],
       error: 'get_summary: No summary',
     },
     {
-      name: 'a record that fails is listed with its error',
-      steps: [['open_sorfile', null], ['get_sorfile', 'No data'], ['get_summary', null]] as Step[],
+      name: 'otherwise the first failure to arrive is kept',
+      steps: [['open_sorfile', null], ['get_sorfile', 'No data'], ['get_summary', 'No summary']] as Step[],
       error: 'get_sorfile: No data',
     },
   ])('$name', async ({ steps, error }) => {
@@ -261,10 +297,12 @@ describe('trace fingerprints and duplicates', () => {
     await openAnswered('/b.sor', [2])
     files.openFile('/b.sor')
     await answer('open_sorfile', '/b.sor', '/b.sor')
+    await answer('get_sorfile', '/b.sor', record())
     await answer('get_summary', '/b.sor', summary(1))
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor' })
     files.openFile('/a.sor')
     await answer('open_sorfile', '/a.sor', '/a.sor')
+    await answer('get_sorfile', '/a.sor', record())
     await answer('get_summary', '/a.sor', summary(1))
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor', '/a.sor': '/b.sor' })
   })
@@ -327,8 +365,8 @@ describe('closing a file', () => {
     await answer('open_sorfile', '/b.sor', '/b.sor')
     files.closeFile('/b.sor')
     await answer('get_sorfile', '/b.sor', record())
-    await answer('get_summary', '/b.sor', summary(7))
     await fail('load_annotations', '/b.sor', 'Malformed annotations file')
+    expect(sent('get_summary')).toEqual([])
     files.openFile('/c.sor')
     files.closeFile('/c.sor')
     await answer('open_sorfile', '/c.sor', '/c.sor')

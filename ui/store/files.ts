@@ -15,9 +15,17 @@ export type { OpenProgress } from './openQueue'
 /**
  * Files being read at once; the rest wait their turn in the order they were asked for. More
  * in flight only queue up on the native side's one worker while their replies, arriving
- * together, keep the page from drawing.
+ * together, keep the page from drawing. The same number of traces are fetched at once in the
+ * background once every file is in.
  */
 export const FILES_IN_FLIGHT = 4
+
+/**
+ * Traces held besides those shown and those fetched for a batch report: the most recently shown
+ * or fetched, so that stepping back to a trace just seen draws it at once. A cable's 576 traces
+ * held whole would take 180 MB of the page's memory for a duplicate mark each.
+ */
+export const SAMPLES_KEPT = 16
 
 // A folder's own name, also when given with a trailing slash; the root keeps its slash.
 function folderName(folder: string): string {
@@ -58,6 +66,19 @@ export const useFilesStore = defineStore('files', () => {
   // Files handed in from outside while no file was current, in the order handed: the first to
   // get its record becomes current once every one before it has got its own or failed.
   let handedInWaiting: string[] = []
+  // Opened files whose trace has not been asked for, in the order opened. A file is listed once
+  // its record is here; its trace, which only the chart and the duplicate mark read, is fetched
+  // at once for a trace the chart shows, and for the others once every file asked for is in, so
+  // that a large batch opens and its table fills without the traces' fetches in the way.
+  const samplesWaiting = new Set<string>()
+  let samplesInFlight = 0
+  // The traces being fetched, by the generation of the file they were asked for.
+  const samplesFetching = new Map<string, number | undefined>()
+  // The traces the chart shows, and those fetched for a batch report: held for as long as the file.
+  let shownTraces = new Set<string>()
+  const batchTraces = new Set<string>()
+  // The traces held, least recently shown or fetched first; past SAMPLES_KEPT the first go.
+  const recentTraces = new Set<string>()
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
   const currentSummaryData = computed(() =>
@@ -86,6 +107,7 @@ export const useFilesStore = defineStore('files', () => {
 
   const queue = createOpenQueue(FILES_IN_FLIGHT, readThenSettle, (progress) => {
     openProgress.value = progress
+    if (progress === null) fetchWaitingSamples()
   })
 
   function openFile(path: string) {
@@ -150,8 +172,9 @@ export const useFilesStore = defineStore('files', () => {
     }
   }
 
-  // A file's turn: it is opened first, and its record and trace, which exist only for an opened
-  // file, are asked for once the open has succeeded. Resolves when every reply has arrived.
+  // A file's turn: it is opened first, and its record, which exists only for an opened file, is
+  // asked for once the open has succeeded; its trace waits (see samplesWaiting). Resolves when
+  // the record has arrived or failed.
   async function readFile(path: string): Promise<void> {
     const isCurrent = isStillCurrent(path)
     const opening = invoke<string>('open_sorfile', { path })
@@ -167,31 +190,82 @@ export const useFilesStore = defineStore('files', () => {
     }
     if (!isCurrent()) return
     openFiles.value.add(path)
-    await Promise.all([
-      fetchLeanRecord<SORFile>(path).then(
-        whileCurrent(path, (record: SORFile) => {
-          // Records and traces are never changed in place: raw keeps large traces cheap.
-          files.value.set(path, markRaw(record))
-          selectHandedInFile()
-        }),
-        whileCurrent(path, (error: unknown) => {
-          keepFirstLoadError(path, 'get_sorfile', error)
-          console.error('get_sorfile failed for', path, error)
-        }),
-      ),
-      fetchTraceSamples(path).then(
+    if (shownTraces.has(path)) fetchSamples(path)
+    else samplesWaiting.add(path)
+    await fetchLeanRecord<SORFile>(path).then(
+      whileCurrent(path, (record: SORFile) => {
+        // Records and traces are never changed in place: raw keeps large traces cheap.
+        files.value.set(path, markRaw(record))
+        selectHandedInFile()
+      }),
+      whileCurrent(path, (error: unknown) => {
+        keepFirstLoadError(path, 'get_sorfile', error)
+        console.error('get_sorfile failed for', path, error)
+      }),
+    )
+  }
+
+  /**
+   * The traces the chart shows now: held while shown, and fetched at once where missing, ahead of
+   * those waiting.
+   */
+  function showTraces(paths: readonly string[]): void {
+    shownTraces = new Set(paths)
+    for (const path of paths) {
+      if (summaryData.value.has(path)) {
+        recentTraces.delete(path)
+        recentTraces.add(path)
+      } else if (samplesWaiting.delete(path) || (openFiles.value.has(path) && !samplesFetching.has(path))) {
+        fetchSamples(path)
+      }
+    }
+    forgetOldTraces()
+  }
+
+  function forgetOldTraces(): void {
+    const unbound = [...recentTraces].filter((path) => !shownTraces.has(path) && !batchTraces.has(path))
+    for (const path of unbound.slice(0, Math.max(0, unbound.length - SAMPLES_KEPT))) {
+      recentTraces.delete(path)
+      summaryData.value.delete(path)
+    }
+  }
+
+  // The waiting traces, a few at a time in the order opened, while no file is being opened.
+  function fetchWaitingSamples(): void {
+    while (samplesInFlight < FILES_IN_FLIGHT && openProgress.value === null && samplesWaiting.size > 0) {
+      const [path] = samplesWaiting
+      samplesWaiting.delete(path)
+      samplesInFlight += 1
+      fetchSamples(path).finally(() => {
+        samplesInFlight -= 1
+        fetchWaitingSamples()
+      })
+    }
+  }
+
+  function fetchSamples(path: string): Promise<void> {
+    const generation = generations.get(path)
+    samplesFetching.set(path, generation)
+    return fetchTraceSamples(path)
+      .then(
         whileCurrent(path, (samples: TraceSamples) => keepSamples(path, samples)),
         whileCurrent(path, (error: unknown) => {
           keepFirstLoadError(path, 'get_summary', error)
           console.error('get_summary failed for', path, error)
         }),
-      ),
-    ])
+      )
+      .finally(() => {
+        if (samplesFetching.get(path) === generation) samplesFetching.delete(path)
+      })
   }
 
-  // The file's trace, and whether it repeats the trace of a file opened before it.
+  // The file's trace, and whether it repeats the trace of a file opened before it. The trace
+  // itself is held while it is among the recent ones (see forgetOldTraces).
   function keepSamples(path: string, samples: TraceSamples): void {
     summaryData.value.set(path, markRaw(samples))
+    recentTraces.delete(path)
+    recentTraces.add(path)
+    forgetOldTraces()
     const fingerprint = traceFingerprint(samples)
     traceHashes.value.set(path, fingerprint)
     duplicates.value.delete(path)
@@ -216,8 +290,10 @@ export const useFilesStore = defineStore('files', () => {
       })
     }
     if (withSamples && !summaryData.value.has(path)) {
+      samplesWaiting.delete(path)
       const samples = await fetchTraceSamples(path).catch(failed)
       stillOpen(() => {
+        batchTraces.add(path)
         if (!summaryData.value.has(path)) keepSamples(path, samples)
       })
     }
@@ -226,6 +302,11 @@ export const useFilesStore = defineStore('files', () => {
   function closeFile(path: string) {
     closeTrace(path)
     generations.delete(path)
+    // Before the batch hears of it: a batch it ends starts on the traces still waiting.
+    samplesWaiting.delete(path)
+    samplesFetching.delete(path)
+    batchTraces.delete(path)
+    recentTraces.delete(path)
     queue.drop(path)
     reading.delete(path)
     annotations.forgetFile(path)
@@ -290,6 +371,7 @@ export const useFilesStore = defineStore('files', () => {
     openHandedFiles,
     openFolder,
     dismissEmptyFolderNotice,
+    showTraces,
     fetchMissingTraceData,
     closeFile,
     setCurrentFile,

@@ -57,6 +57,16 @@ describe('the request', () => {
     expect(table.waitingCount).toBe(0)
   })
 
+  it('builds its lines again for a reply, not for each file opened meanwhile', async () => {
+    const { files, answerAll } = await openTableWorkspace([f02, east, west], nativePairs)
+    const table = useTraceTableStore()
+    await answerAll(bidirectionalReply())
+    const lines = table.entries
+    files.openFiles.add('/job/arriving.sor')
+    expect([table.entries, table.waitingCount]).toEqual([lines, 1])
+    expect(table.entries).toBe(lines)
+  })
+
   it('sends what changed while one was out once it answers, the latest of it only', async () => {
     const { files, pending, answerAll } = await openTableWorkspace([f02, east])
     const table = useTraceTableStore()
@@ -113,23 +123,33 @@ describe('the request', () => {
     expect(table.fetchError).toBe(null)
   })
 
-  it('waits a moment after each reply while files are still opening, and not once the last is in', async () => {
+  it('waits twice as long as a request took after its reply while files are still opening, and not once the last is in', async () => {
     const { files, pending, answerAll } = await openTableWorkspace([f02, east])
     useTraceTableStore()
     await answerAll()
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] })
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] })
     try {
       const settings = useViewSettingsStore()
       files.openProgress = { done: 1, total: 3 }
       settings.setLossThreshold(0.1)
       await flushPromises()
-      await answerAll()
-      settings.setLossThreshold(0.2)
-      await flushPromises()
-      expect(pending).toHaveLength(0)
-      vi.advanceTimersByTime(1000)
-      await flushPromises()
-      expect(sentPaths(pending)).toHaveLength(1)
+      // The request out answers after `tookMs` with a change waiting, which goes `pauseMs` later:
+      // twice the time taken, at most a second, so that the table fills in however slow it is.
+      for (const [tookMs, pauseMs, threshold] of [
+        [150, 300, 0.2],
+        [5000, 1000, 0.25],
+      ]) {
+        vi.advanceTimersByTime(tookMs)
+        await answerAll()
+        settings.setLossThreshold(threshold)
+        await flushPromises()
+        vi.advanceTimersByTime(pauseMs - 1)
+        await flushPromises()
+        expect(pending).toHaveLength(0)
+        vi.advanceTimersByTime(1)
+        await flushPromises()
+        expect(pending.map((call) => call.args.loss_threshold_db)).toEqual([threshold])
+      }
       await answerAll()
       settings.setLossThreshold(0.3)
       await flushPromises()

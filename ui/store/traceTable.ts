@@ -27,8 +27,18 @@ import { useBidirectionalStore } from './bidirectional'
 import { useFilesStore } from './files'
 import { useViewSettingsStore } from './viewSettings'
 
-/** How long the next request waits after a reply while files are still opening. */
-const PAUSE_WHILE_OPENING_MS = 1000
+/**
+ * While files are still opening, the next request waits this many times as long as the last one
+ * took from asking to its reply being read, so that the table's requests take about a third of
+ * the native side's one worker and of the page's time however long each takes; at most the
+ * longest pause, so that the table fills in while a large batch opens.
+ */
+const PAUSE_PER_REQUEST_TIME = 2
+const LONGEST_PAUSE_MS = 1000
+
+function sameItems(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((item, index) => item === b[index])
+}
 
 function pairKeyOf(pair: TracePair): string {
   return pairKey(pair.a, pair.b)
@@ -64,8 +74,17 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   const ticked = ref(new Set<string>())
 
   const paths = computed(() => [...files.openFiles])
+  /**
+   * The open paths that have their row, in listed order. It stays the same array while files
+   * arrive without a row, so that what is built from the lines is not built again for each file
+   * opened, only for each reply.
+   */
+  const listed = computed<string[]>((previous) => {
+    const next = paths.value.filter((path) => rows.value.has(path))
+    return previous !== undefined && sameItems(previous, next) ? previous : next
+  })
   /** Open files whose row has not arrived. */
-  const waitingCount = computed(() => paths.value.filter((path) => !rows.value.has(path)).length)
+  const waitingCount = computed(() => paths.value.length - listed.value.length)
   /**
    * The pairs in view: those made by hand, and those the native side answered that no hand
    * pairing made since has split; listed order of A.
@@ -77,7 +96,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     const answered = answeredPairs.value.filter(
       (pair) => !chosen.has(pair.a) && !chosen.has(pair.b) && rows.value.has(pair.a) && rows.value.has(pair.b),
     )
-    const position = new Map(paths.value.map((path, index) => [path, index]))
+    const position = new Map(listed.value.map((path, index) => [path, index]))
     return [...byHand, ...answered].sort((x, y) => position.get(x.a)! - position.get(y.a)!)
   })
 
@@ -85,9 +104,8 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   const allEntries = computed<TableEntry[]>(() => {
     const pairOf = new Map<string, TracePair>()
     for (const pair of pairs.value) pairOf.set(pair.a, pair).set(pair.b, pair)
-    return paths.value.flatMap<TableEntry>((path) => {
-      const row = rows.value.get(path)
-      if (row === undefined) return []
+    return listed.value.flatMap<TableEntry>((path) => {
+      const row = rows.value.get(path)!
       const pair = pairOf.get(path)
       if (pair === undefined) return [{ kind: 'trace', row }]
       if (pair.a !== path) return []
@@ -132,7 +150,9 @@ export const useTraceTableStore = defineStore('traceTable', () => {
   // overwrites a newer; what a reply can still be wrong about is a file closed since it was sent.
   // While files are still opening, each request over every open path waits its turn on the
   // native side's one worker with the opening itself: asking again at once after each reply,
-  // 576 traces of 288 fibres took 22 s to open and pair; waiting a second after each, 10 s.
+  // 576 traces of 288 fibres took 22 s to open and pair; waiting a second after each, 10 s. The
+  // requests made while opening are not wasted: each pair is analysed once, natively, so the last
+  // request finds most of the analyses done.
   let inFlight = false
   /** A change not yet asked for. */
   let changed = false
@@ -143,6 +163,8 @@ export const useTraceTableStore = defineStore('traceTable', () => {
 
   /** The wait after a reply while files are opening; the next request goes when it ends. */
   let pause: ReturnType<typeof setTimeout> | null = null
+  /** When the request in flight was sent (performance.now()). */
+  let sentAt = 0
 
   function endPause(): void {
     if (pause !== null) clearTimeout(pause)
@@ -171,6 +193,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
     if (paths.value.length === 0 || text === lastSent) return
     lastSent = text
     inFlight = true
+    sentAt = performance.now()
     closedSinceSent.clear()
     invoke<TraceTableLine[]>('get_trace_table', args)
       .then(
@@ -194,7 +217,7 @@ export const useTraceTableStore = defineStore('traceTable', () => {
       )
       .finally(() => {
         if (files.openProgress === null) endPause()
-        else pause = setTimeout(endPause, PAUSE_WHILE_OPENING_MS)
+        else pause = setTimeout(endPause, Math.min((performance.now() - sentAt) * PAUSE_PER_REQUEST_TIME, LONGEST_PAUSE_MS))
       })
   }
 
