@@ -27,6 +27,8 @@ const workers = vi.hoisted(() => ({
   posted: [] as BatchPdfRequest[],
   /** The pages the worker worked out from what it received. */
   pages: [] as PageContent[],
+  /** How many buffers each request moved rather than copied. */
+  transferred: [] as number[],
   /** Requests posted before the last one was answered. */
   overlapping: 0,
   terminated: 0,
@@ -42,9 +44,10 @@ class FakeWorker extends EventTarget {
     workers.started += 1
   }
 
-  postMessage(message: BatchPdfRequest, transfer?: Transferable[]) {
+  postMessage(message: BatchPdfRequest, transfer: Transferable[] = []) {
     const request = structuredClone(message, { transfer })
     workers.posted.push(request)
+    workers.transferred.push(transfer.length)
     if (this.answering) workers.overlapping += 1
     this.answering = true
     const reply = (data: unknown) =>
@@ -106,6 +109,7 @@ beforeEach(() => {
   workers.started = 0
   workers.posted = []
   workers.pages = []
+  workers.transferred = []
   workers.overlapping = 0
   workers.terminated = 0
   onPage.pages = []
@@ -138,7 +142,8 @@ describe('renderBatchPdf', () => {
     expect(workers.posted.map((request) => request.kind)).toEqual(['cover', 'trace', 'trace', 'finish'])
     expect(workers.overlapping).toBe(0)
     expect(pageFiles(workers.pages)).toEqual(['Cable report', 'east.sor', 'east.sor'])
-    // The worker gets the samples themselves, and the page keeps its own.
+    // The worker gets the samples themselves, a copy of each moved over, and the page keeps its own.
+    expect(workers.transferred).toEqual([0, 1, 2, 0])
     const [, trace, pair] = workers.posted
     expect(trace.kind === 'trace' && trace.input.trace.samples?.levels).toEqual(source.traceOf('/traces/east.sor').samples?.levels)
     expect(pair.kind === 'trace' && pair.input.pair?.b.samples?.levels.length).toBeGreaterThan(0)

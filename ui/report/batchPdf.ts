@@ -53,6 +53,23 @@ interface PageSink {
   close(): void
 }
 
+// A trace whose samples are a copy of the store's, whose buffer is then moved to the worker:
+// copying the levels costs the page less than cloning them as a message, and the store keeps its own.
+function movedSamples(trace: TraceData, transfer: Transferable[]): TraceData {
+  if (trace.samples == null) return trace
+  const levels = trace.samples.levels.slice()
+  transfer.push(levels.buffer)
+  return { ...trace, samples: { step: trace.samples.step, levels } }
+}
+
+function withMovedSamples(page: PageRequest): [PageRequest, Transferable[]] {
+  if (page.kind === 'cover') return [page, []]
+  const transfer: Transferable[] = []
+  const { trace, pair } = page.input
+  const input = { ...page.input, trace: movedSamples(trace, transfer), pair: pair && { ...pair, b: movedSamples(pair.b, transfer) } }
+  return [{ kind: 'trace', input }, transfer]
+}
+
 function workerSink(): PageSink {
   const worker = new Worker(new URL('./batchPdfWorker.ts', import.meta.url), { type: 'module' })
   let broken: string | null = null
@@ -75,21 +92,20 @@ function workerSink(): PageSink {
   worker.addEventListener('messageerror', () => settle(null, 'the batch PDF worker sent a reply that could not be read'))
   worker.addEventListener('error', (event) => settle(null, event.message || 'the batch PDF worker could not be loaded'))
 
-  // A page's samples are copied, not moved: the store keeps them.
-  function ask(request: BatchPdfRequest): Promise<BatchPdfReply> {
+  function ask(request: BatchPdfRequest, transfer: Transferable[] = []): Promise<BatchPdfReply> {
     return new Promise((resolve, reject) => {
       if (broken != null) {
         reject(new Error(broken))
         return
       }
       waiting = { resolve, reject }
-      worker.postMessage(request)
+      worker.postMessage(request, transfer)
     })
   }
 
   return {
     async draw(page) {
-      await ask(page)
+      await ask(...withMovedSamples(page))
     },
     async finish() {
       const reply = await ask({ kind: 'finish' })
