@@ -8,12 +8,13 @@
 // from the same analysis). A pair's two traces both give their own events to the events table.
 import { linkEvents, type LinkEvent } from '../rules/linkEvents'
 import type { ViewSettings } from '../rules/settings'
-import { entryRows, type TableEntry } from '../rules/traceTable'
+import { entryRows, type TableEntry, type TraceTableRow } from '../rules/traceTable'
 import type { EntryFigures } from '../rules/traceTableView'
 import type { SORFile } from '../rules/types'
 import { attenuationUnitLabel, convertAttenuation, convertDistance } from '../rules/units'
 import { verdictText } from '../rules/verdict'
-import { linkEventColumns, tableCsv, type CellValue, type CsvColumn } from './csv'
+import { mapInSlices } from './batchSlices'
+import { csvRow, csvText, linkEventColumns, type CellValue, type CsvColumn } from './csv'
 import type { NamedJudgedLink } from './verdictBlock'
 
 export const RESULT_TITLE = 'Result'
@@ -85,12 +86,21 @@ export interface FileEvent {
 /** Where the batch finds each trace's record; null for one that could not be read. */
 export type RecordOf = (path: string) => SORFile | null
 
-/** The shown link events of every trace, entry by entry, a pair's A before its B. */
-export function fileEvents(settings: ViewSettings, entries: readonly TableEntry[], recordOf: RecordOf): FileEvent[] {
-  return entries.flatMap(entryRows).flatMap((row) => {
+/**
+ * The shown link events of every trace, entry by entry, a pair's A before its B, worked out a
+ * slice of entries at a time; rejects with an `AbortError` once `signal` aborts.
+ */
+export async function fileEvents(
+  settings: ViewSettings,
+  entries: readonly TableEntry[],
+  recordOf: RecordOf,
+  signal: AbortSignal,
+): Promise<FileEvent[]> {
+  const traceEvents = (row: TraceTableRow): FileEvent[] => {
     const record = row.error == null ? recordOf(row.path) : null
     return record == null ? [] : linkEvents(settings, record).map((event) => ({ file: row.file_name, event }))
-  })
+  }
+  return (await mapInSlices(entries, (entry) => entryRows(entry).flatMap(traceEvents), signal)).flat()
 }
 
 /** The single trace's events CSV columns, after the file. */
@@ -101,11 +111,17 @@ export function eventColumns(settings: Pick<ViewSettings, 'distanceUnit'>): CsvC
   ]
 }
 
-/** One line per entry, in the order given. */
-export function summaryCsv(settings: Pick<ViewSettings, 'distanceUnit'>, lines: readonly SummaryLine[]): string {
-  return tableCsv(summaryColumns(settings), lines)
+// The text of the columns over the rows, its lines worked out a slice at a time.
+async function slicedCsv<Row>(columns: readonly CsvColumn<Row>[], rows: readonly Row[], signal: AbortSignal): Promise<string> {
+  return csvText(columns, await mapInSlices(rows, (row) => csvRow(columns, row), signal))
 }
 
-export function batchEventsCsv(settings: Pick<ViewSettings, 'distanceUnit'>, events: readonly FileEvent[]): string {
-  return tableCsv(eventColumns(settings), events)
+/** One line per entry, in the order given; rejects with an `AbortError` once `signal` aborts. */
+export function summaryCsv(settings: Pick<ViewSettings, 'distanceUnit'>, lines: readonly SummaryLine[], signal: AbortSignal): Promise<string> {
+  return slicedCsv(summaryColumns(settings), lines, signal)
+}
+
+/** One line per event, in the order given; rejects with an `AbortError` once `signal` aborts. */
+export function batchEventsCsv(settings: Pick<ViewSettings, 'distanceUnit'>, events: readonly FileEvent[], signal: AbortSignal): Promise<string> {
+  return slicedCsv(eventColumns(settings), events, signal)
 }

@@ -178,16 +178,16 @@ interface BatchContent {
   /** The summary's lines: each entry's figures and verdict. */
   lines: readonly SummaryLine[]
   /** The link events of every trace read, worked out when first asked for. */
-  events(): readonly FileEvent[]
+  events(signal: AbortSignal): Promise<readonly FileEvent[]>
 }
 
 function batchContent(source: BatchSource, entries: readonly TableEntry[]): BatchContent {
-  let events: FileEvent[] | null = null
+  let events: Promise<FileEvent[]> | null = null
   const pages = batchPages(source, entries)
   return {
     pages,
     lines: summaryLines(pages.figures, pages.judged),
-    events: () => (events ??= fileEvents(source.settings, entries, (path) => source.traceOf(path).record)),
+    events: (signal) => (events ??= fileEvents(source.settings, entries, (path) => source.traceOf(path).record, signal)),
   }
 }
 
@@ -201,18 +201,20 @@ async function fileBytes(
   const { settings, judging } = content.pages
   switch (file) {
     case 'summaryCsv':
-      return utf8(summaryCsv(settings, content.lines))
+      return utf8(await summaryCsv(settings, content.lines, signal))
     case 'eventsCsv':
-      return utf8(batchEventsCsv(settings, content.events()))
+      return utf8(await batchEventsCsv(settings, await content.events(signal), signal))
     case 'xlsx':
-      return batchWorkbook(settings, judging, content.lines, content.events())
+      return batchWorkbook(settings, judging, content.lines, await content.events(signal), signal)
     case 'pdf':
       return renderBatchPdf(content.pages, (done, total) => progress({ stage: 'drawing', done, total }), signal)
   }
 }
 
-// The files the PDF takes longest to make are made last, so that a cancel stops the most work.
+// The CSVs first, made on the page; then the workbook and the PDF, each in a worker of its own,
+// side by side, the PDF, which takes longest, written last, so that a cancel stops the most work.
 const makingOrder: BatchFile[] = ['summaryCsv', 'eventsCsv', 'xlsx', 'pdf']
+const madeAlongside: ReadonlySet<BatchFile> = new Set(['xlsx'])
 
 async function writeAll(
   request: BatchRequest,
@@ -231,15 +233,37 @@ async function writeAll(
     if (signal.aborted) throw cancelled()
     streams.set(file, await beginExport(path).catch((error: unknown) => Promise.reject(new FileFailure(path, error))))
   }
-  for (const file of makingOrder.filter((made) => wanted.has(made))) {
-    const stream = streams.get(file)!
-    try {
-      await stream.write(await fileBytes(file, content, progress, signal), signal)
-    } catch (error) {
-      throw isAbort(error) ? error : new FileFailure(stream.path, error)
+  // Stops a file made alongside when another fails, as a cancel does.
+  const stop = new AbortController()
+  const onAbort = () => stop.abort()
+  signal.addEventListener('abort', onAbort)
+  const files = makingOrder.filter((made) => wanted.has(made))
+  const alongside = new Map<BatchFile, Promise<ExportBytes>>()
+  try {
+    for (const file of files) {
+      if (madeAlongside.has(file)) {
+        const making = fileBytes(file, content, progress, stop.signal)
+        making.catch(() => {})
+        alongside.set(file, making)
+        continue
+      }
+      await writeFile(streams.get(file)!, fileBytes(file, content, progress, stop.signal), signal)
     }
+    for (const [file, making] of alongside) await writeFile(streams.get(file)!, making, signal)
+  } finally {
+    signal.removeEventListener('abort', onAbort)
+    stop.abort()
   }
   if (signal.aborted) throw cancelled()
+}
+
+// Writes the bytes once made; a failure other than a cancel is the file's.
+async function writeFile(stream: ExportStream, making: Promise<ExportBytes>, signal: AbortSignal): Promise<void> {
+  try {
+    await stream.write(await making, signal)
+  } catch (error) {
+    throw isAbort(error) ? error : new FileFailure(stream.path, error)
+  }
 }
 
 /**

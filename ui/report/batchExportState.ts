@@ -1,5 +1,5 @@
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { ref, toRaw } from 'vue'
 import { errorText, saveDialog } from '../bridge'
 import type { TableEntry } from '../rules/traceTable'
 import { useAnnotationsStore } from '../store/annotations'
@@ -20,18 +20,26 @@ import {
 
 /**
  * What a batch reads, taken from the page's stores; the entries' figures are by default the
- * traces table's own, as its store has worked them out.
+ * traces table's own, as its store has worked them out. The settings are taken as they are when
+ * the batch starts, and everything is handed out as plain data, which a worker can be sent.
  */
 export function storeBatchSource(figuresOf: BatchSource['figuresOf'] = useTraceTableStore().figuresOf): BatchSource {
   const files = useFilesStore()
   const annotations = useAnnotationsStore()
   const viewSettings = useViewSettingsStore()
   return {
-    settings: viewSettings.values,
+    settings: { ...viewSettings.values, launchPowers: new Map(toRaw(viewSettings.values.launchPowers)) },
     judging: viewSettings.judging,
     figuresOf,
-    traceOf: (path) => ({ path, record: files.files.get(path) ?? null, samples: files.summaryData.get(path) ?? null }),
-    annotationsOf: (path) => ({ markers: annotations.markers.get(path) ?? [], cursors: annotations.cursors.get(path) ?? [] }),
+    traceOf: (path) => ({
+      path,
+      record: toRaw(files.files.get(path)) ?? null,
+      samples: toRaw(files.summaryData.get(path)) ?? null,
+    }),
+    annotationsOf: (path) => ({
+      markers: toRaw(annotations.markers.get(path)) ?? [],
+      cursors: toRaw(annotations.cursors.get(path)) ?? [],
+    }),
     fetchMissingTraceData: files.fetchMissingTraceData,
   }
 }

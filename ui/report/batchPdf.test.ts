@@ -4,7 +4,7 @@ import type { TableEntry, TraceTableRow } from '../rules/traceTable'
 import { judgedLink } from '../rules/verdictFixtures'
 import type { PageContent } from './batchPageModel'
 import { batchPages, renderBatchPdf } from './batchPdf'
-import type { BatchPdfRequest } from './batchPdfMessages'
+import { requestedPage, type BatchPdfRequest } from './batchPdfMessages'
 import { eventfulRecord } from './batchPdfTestPages'
 import { workspace, workspaceBatchSource } from './fixtures'
 
@@ -23,25 +23,45 @@ type Behaviour = 'draw' | 'no worker' | 'load error' | 'stall after cover'
 const workers = vi.hoisted(() => ({
   behaviour: 'draw' as Behaviour,
   started: 0,
-  posted: [] as { request: BatchPdfRequest; transfer: Transferable[] }[],
+  /** What the worker received, as a copy: what the page posts must survive a structured clone. */
+  posted: [] as BatchPdfRequest[],
+  /** The pages the worker worked out from what it received. */
+  pages: [] as PageContent[],
+  /** How many buffers each request moved rather than copied. */
+  transferred: [] as number[],
+  /** Requests posted before the last one was answered. */
+  overlapping: 0,
   terminated: 0,
 }))
 
-// Stands in for the browser's Worker: draws (answers) each request as `behaviour` says.
+// Stands in for the browser's Worker: works out and draws (answers) each request as `behaviour` says.
 class FakeWorker extends EventTarget {
+  private answering = false
+
   constructor() {
     super()
     if (workers.behaviour === 'no worker') throw new DOMException('workers are not allowed', 'SecurityError')
     workers.started += 1
   }
 
-  postMessage(request: BatchPdfRequest, transfer: Transferable[]) {
-    workers.posted.push({ request, transfer })
-    const reply = (data: unknown) => queueMicrotask(() => this.dispatchEvent(new MessageEvent('message', { data })))
+  postMessage(message: BatchPdfRequest, transfer: Transferable[] = []) {
+    const request = structuredClone(message, { transfer })
+    workers.posted.push(request)
+    workers.transferred.push(transfer.length)
+    if (this.answering) workers.overlapping += 1
+    this.answering = true
+    const reply = (data: unknown) =>
+      queueMicrotask(() => {
+        this.answering = false
+        this.dispatchEvent(new MessageEvent('message', { data }))
+      })
     if (workers.behaviour === 'load error') queueMicrotask(() => this.dispatchEvent(new Event('error')))
     else if (workers.behaviour === 'stall after cover' && workers.posted.length > 1) return
-    else if (request.kind === 'page') reply({ kind: 'drawn' })
-    else reply({ kind: 'finished', pdf: new TextEncoder().encode('%PDF-worker').buffer })
+    else if (request.kind === 'finish') reply({ kind: 'finished', pdf: new TextEncoder().encode('%PDF-worker').buffer })
+    else {
+      workers.pages.push(requestedPage(request))
+      reply({ kind: 'drawn' })
+    }
   }
 
   terminate() {
@@ -83,14 +103,14 @@ function pageFiles(pages: PageContent[]): (string | null)[] {
   return pages.map((page) => page.header.file ?? page.header.title)
 }
 
-function postedPages(): PageContent[] {
-  return workers.posted.flatMap(({ request }) => (request.kind === 'page' ? [request.page] : []))
-}
 
 beforeEach(() => {
   workers.behaviour = 'draw'
   workers.started = 0
   workers.posted = []
+  workers.pages = []
+  workers.transferred = []
+  workers.overlapping = 0
   workers.terminated = 0
   onPage.pages = []
   vi.stubGlobal('Worker', FakeWorker)
@@ -107,9 +127,10 @@ afterEach(() => {
 })
 
 describe('renderBatchPdf', () => {
-  it('hands the cover and each entry to the worker one at a time, with progress per entry', async () => {
+  it('hands what the cover and each entry are made from to the worker one at a time, with progress per entry', async () => {
     const progress: [number, number][] = []
-    const blob = await renderBatchPdf(batchPages(workspaceBatchSource(), entries), (done, total) => progress.push([done, total]), new AbortController().signal)
+    const source = workspaceBatchSource()
+    const blob = await renderBatchPdf(batchPages(source, entries), (done, total) => progress.push([done, total]), new AbortController().signal)
 
     expect(await blob.text()).toBe('%PDF-worker')
     expect(blob.type).toBe('application/pdf')
@@ -118,17 +139,21 @@ describe('renderBatchPdf', () => {
       [1, 2],
       [2, 2],
     ])
-    expect(pageFiles(postedPages())).toEqual(['Cable report', 'east.sor', 'east.sor'])
-    expect(workers.posted.at(-1)?.request).toEqual({ kind: 'finish' })
-    // The traces' polylines move to the worker: the entry's page hands over its chart's buffers.
-    expect(workers.posted[1].transfer).toHaveLength(1)
-    expect(workers.posted[2].transfer).toHaveLength(2)
+    expect(workers.posted.map((request) => request.kind)).toEqual(['cover', 'trace', 'trace', 'finish'])
+    expect(workers.overlapping).toBe(0)
+    expect(pageFiles(workers.pages)).toEqual(['Cable report', 'east.sor', 'east.sor'])
+    // The worker gets the samples themselves, a copy of each moved over, and the page keeps its own.
+    expect(workers.transferred).toEqual([0, 1, 2, 0])
+    const [, trace, pair] = workers.posted
+    expect(trace.kind === 'trace' && trace.input.trace.samples?.levels).toEqual(source.traceOf('/traces/east.sor').samples?.levels)
+    expect(pair.kind === 'trace' && pair.input.pair?.b.samples?.levels.length).toBeGreaterThan(0)
+    expect(source.traceOf('/traces/east.sor').samples?.levels.length).toBeGreaterThan(0)
     expect(workers.terminated).toBe(1)
   })
 
   it('reads markers and the pair from the stores', async () => {
     await renderBatchPdf(batchPages(workspaceBatchSource(), entries), () => {}, new AbortController().signal)
-    const [, trace, pair] = postedPages()
+    const [, trace, pair] = workers.pages
     expect(trace.sections.some((section) => section.kind === 'table' && section.heading === 'Annotations')).toBe(true)
     const chart = pair.sections.find((section) => section.kind === 'chart')
     expect(chart?.kind === 'chart' && chart.lines.map((line) => line.label)).toEqual(['A → B: F-07', 'B → A: F-07'])

@@ -1,8 +1,9 @@
 // The batch report as one PDF: a cover with the summary of every entry, then one report page per
-// trace or pair, drawn in a worker so that the window stays responsive. Each page's content is
-// gathered from what the caller hands in just before it is drawn and handed over, so the page
-// holds one page's polylines at a time; the next is gathered once the worker has drawn the last. Without a
-// worker the pages are drawn on the page itself, with a pause between pages for the window.
+// trace or pair, worked out and drawn in a worker so that the window stays responsive. The page
+// hands over only what a page is made from (records, samples, annotations, verdicts, settings),
+// one page at a time: the next goes once the worker has drawn the last, so no more than one
+// page's data is in flight. Without a worker the pages are worked out and drawn on the page
+// itself, with a pause between pages for the window.
 import { DateTime } from 'luxon'
 import { appVersion } from '../buildInfo'
 import { cancelled, isAbort } from '../bridge'
@@ -11,17 +12,15 @@ import type { TableEntry } from '../rules/traceTable'
 import type { EntryFigures } from '../rules/traceTableView'
 import type { Annotations } from '../rules/types'
 import type { JudgingSettings } from '../rules/verdict'
-import type { PageContent } from './batchPageModel'
 import { createBatchDocument } from './batchPdfDocument'
-import type { BatchPdfReply, BatchPdfRequest } from './batchPdfMessages'
-import { coverPage } from './coverPage'
+import { requestedPage, type BatchPdfReply, type BatchPdfRequest, type PageRequest } from './batchPdfMessages'
 import { outputTimeText } from './reportFields'
-import { tracePage, type TraceData } from './tracePageContent'
+import type { TraceData, TracePageInput } from './tracePageContent'
 import { entryJudgedLink, type NamedJudgedLink } from './verdictBlock'
 
 /**
  * Where the batch's pages read the settings, the cords and limits, the traces table's figures and
- * the open traces.
+ * the open traces. What it hands out goes to a worker as it is: plain data, no reactive proxies.
  */
 export interface PageSource {
   settings: ViewSettings
@@ -46,19 +45,29 @@ export function batchPages({ figuresOf, ...source }: PageSource, entries: readon
   return { ...source, entries, figures: entries.map((entry) => figuresOf(entry)), judged: entries.map(entryJudgedLink) }
 }
 
-/** Where pages go to be drawn: the worker, or the page itself. */
+/** Where pages go to be worked out and drawn: the worker, or the page itself. */
 interface PageSink {
   /** Resolves once the page has been drawn. */
-  draw(page: PageContent): Promise<void>
+  draw(page: PageRequest): Promise<void>
   finish(): Promise<ArrayBuffer>
   close(): void
 }
 
-// The polylines' bytes move to the worker rather than being copied.
-function pageBuffers(page: PageContent): ArrayBuffer[] {
-  return page.sections.flatMap((section) =>
-    section.kind === 'chart' ? section.lines.map((line) => line.points.buffer as ArrayBuffer) : [],
-  )
+// A trace whose samples are a copy of the store's, whose buffer is then moved to the worker:
+// copying the levels costs the page less than cloning them as a message, and the store keeps its own.
+function movedSamples(trace: TraceData, transfer: Transferable[]): TraceData {
+  if (trace.samples == null) return trace
+  const levels = trace.samples.levels.slice()
+  transfer.push(levels.buffer)
+  return { ...trace, samples: { step: trace.samples.step, levels } }
+}
+
+function withMovedSamples(page: PageRequest): [PageRequest, Transferable[]] {
+  if (page.kind === 'cover') return [page, []]
+  const transfer: Transferable[] = []
+  const { trace, pair } = page.input
+  const input = { ...page.input, trace: movedSamples(trace, transfer), pair: pair && { ...pair, b: movedSamples(pair.b, transfer) } }
+  return [{ kind: 'trace', input }, transfer]
 }
 
 function workerSink(): PageSink {
@@ -83,7 +92,7 @@ function workerSink(): PageSink {
   worker.addEventListener('messageerror', () => settle(null, 'the batch PDF worker sent a reply that could not be read'))
   worker.addEventListener('error', (event) => settle(null, event.message || 'the batch PDF worker could not be loaded'))
 
-  function ask(request: BatchPdfRequest, transfer: Transferable[]): Promise<BatchPdfReply> {
+  function ask(request: BatchPdfRequest, transfer: Transferable[] = []): Promise<BatchPdfReply> {
     return new Promise((resolve, reject) => {
       if (broken != null) {
         reject(new Error(broken))
@@ -96,10 +105,10 @@ function workerSink(): PageSink {
 
   return {
     async draw(page) {
-      await ask({ kind: 'page', page }, pageBuffers(page))
+      await ask(...withMovedSamples(page))
     },
     async finish() {
-      const reply = await ask({ kind: 'finish' }, [])
+      const reply = await ask({ kind: 'finish' })
       if (reply.kind !== 'finished') throw new Error('the batch PDF worker answered the finish with a page')
       return reply.pdf
     },
@@ -117,7 +126,7 @@ async function pageSink(): Promise<PageSink> {
   const document = await createBatchDocument()
   return {
     async draw(page) {
-      document.addPage(page)
+      document.addPage(requestedPage(page))
       await nextTask()
     },
     async finish() {
@@ -127,9 +136,9 @@ async function pageSink(): Promise<PageSink> {
   }
 }
 
-function entryPage(pages: BatchPages, byline: string, entry: TableEntry, judged: NamedJudgedLink | null): PageContent {
+function entryRequest(pages: BatchPages, byline: string, entry: TableEntry, judged: NamedJudgedLink | null): PageRequest {
   const row = entry.kind === 'trace' ? entry.row : entry.a
-  return tracePage({
+  const input: TracePageInput = {
     settings: pages.settings,
     byline,
     judging: pages.judging,
@@ -139,7 +148,8 @@ function entryPage(pages: BatchPages, byline: string, entry: TableEntry, judged:
     error: row.error,
     ...pages.annotationsOf(row.path),
     pair: entry.kind === 'pair' ? { b: pages.traceOf(entry.b.path), analysis: entry.analysis } : null,
-  })
+  }
+  return { kind: 'trace', input }
 }
 
 async function drawAll(
@@ -166,9 +176,9 @@ async function drawAll(
     const date = outputTimeText(DateTime.now())
     const byline = `by Quillon · v${appVersion} · printed ${date}`
     progress(0, entries.length)
-    await step(() => sink.draw(coverPage({ settings, judging, byline, date, figures, judged })))
+    await step(() => sink.draw({ kind: 'cover', input: { settings, judging, byline, date, figures, judged } }))
     for (const [index, entry] of entries.entries()) {
-      await step(() => sink.draw(entryPage(pages, byline, entry, judged[index] ?? null)))
+      await step(() => sink.draw(entryRequest(pages, byline, entry, judged[index] ?? null)))
       progress(index + 1, entries.length)
     }
     const pdf = await step(() => sink.finish())

@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest'
 import { viewSettings } from '../rules/recordFixtures'
 import type { PageContent, TableCell } from './batchPageModel'
 import { createBatchDocument, standardFontText } from './batchPdfDocument'
-import { eventfulRecord, eventfulSamples, pageTexts } from './batchPdfTestPages'
+import { eventfulRecord, eventfulSamples, pageStreams, pageTexts } from './batchPdfTestPages'
 import { batchJudging, failing } from './batchFixtures'
 import { tracePage } from './tracePageContent'
 
@@ -66,6 +66,14 @@ describe('BatchDocument', () => {
     expect(texts[1]).toMatch(/3\n2,042\.18\nEnd of fibre - non-reflective\n0\.000\n/)
     expect(texts[1]).toContain('manhole 4')
     expect(texts[2]).toContain('west-07.sor')
+  })
+
+  it("writes the chart's lines to a hundredth of a point", async () => {
+    const [, stream] = pageStreams((await drawn([tablePage(3), page('/traces/east-07.sor')])).pdf)
+    const lineTos = stream.split('\n').filter((line) => line.endsWith(' l'))
+    // The trace's polyline, the ticks and the event marks.
+    expect(lineTos.length).toBeGreaterThan(40)
+    for (const line of lineTos) expect(line).toMatch(/^-?\d+\.?\d{0,2} -?\d+\.?\d{0,2} l$/)
   })
 
   it('writes verdicts as words', async () => {

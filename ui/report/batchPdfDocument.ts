@@ -465,8 +465,16 @@ export class BatchDocument {
   }
 }
 
+/**
+ * Coordinates are written to a hundredth of a point, far finer than print can show; jsPDF would
+ * otherwise write sixteen decimals, and a chart's two polylines then made up most of the file.
+ */
+export const COORDINATE_DECIMALS = 2
+
 /** A new, empty batch document. */
 export async function createBatchDocument(): Promise<BatchDocument> {
   const { jsPDF } = await import('jspdf')
-  return new BatchDocument(new jsPDF({ orientation: 'portrait', unit: 'pt', format: 'letter', compress: true }))
+  return new BatchDocument(
+    new jsPDF({ orientation: 'portrait', unit: 'pt', format: 'letter', compress: true, floatPrecision: COORDINATE_DECIMALS }),
+  )
 }

@@ -28,16 +28,20 @@ export function eventfulRecord(fibreId = 'F-07'): SORFile {
 
 export const eventfulSamples = traceSamples(straightTrace(2500, 0, 0.35))
 
-// The text drawn on each page, in drawing order: the content streams of jsPDF's pages follow
-// one another in page order.
-export function pageTexts(pdf: ArrayBuffer): string[] {
+// The drawing operators of each page: the content streams of jsPDF's pages follow one another in
+// page order.
+export function pageStreams(pdf: ArrayBuffer): string[] {
   const raw = Buffer.from(pdf).toString('latin1')
-  const streams = [...raw.matchAll(/\/FlateDecode[^>]*>>\s*stream\r?\n/g)].map((match) => {
+  return [...raw.matchAll(/\/FlateDecode[^>]*>>\s*stream\r?\n/g)].map((match) => {
     const start = (match.index ?? 0) + match[0].length
     const end = raw.indexOf('endstream', start)
     return inflateSync(Buffer.from(raw.slice(start, end), 'latin1')).toString('latin1')
   })
-  return streams.map((stream) =>
+}
+
+// The text drawn on each page, in drawing order.
+export function pageTexts(pdf: ArrayBuffer): string[] {
+  return pageStreams(pdf).map((stream) =>
     [...stream.matchAll(/\(((?:\\.|[^\\)])*)\) Tj/g)].map((match) => match[1].replace(/\\(.)/g, '$1')).join('\n'),
   )
 }

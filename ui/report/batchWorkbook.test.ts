@@ -4,13 +4,15 @@ import { viewSettings } from '../rules/recordFixtures'
 import type { ViewSettings } from '../rules/settings'
 import { fileEvents } from './batchCsv'
 import { batchEntries, batchJudging, batchRecordOf, tableSummaryLines } from './batchFixtures'
-import { batchWorkbook, EVENTS_SHEET, LIMITS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchWorkbook'
+import { EVENTS_SHEET, LIMITS_SHEET, SUMMARY_SHEET, VERDICT_COLOURS } from './batchSheets'
+import { batchWorkbook } from './batchWorkbook'
 import type { BatchWorkbookRequest } from './batchWorkbookMessages'
 
 // The batch's workbook, its figures and events worked out as the batch does.
-function workbookOf(settings: ViewSettings): Promise<Uint8Array<ArrayBuffer>> {
+async function workbookOf(settings: ViewSettings, signal = new AbortController().signal): Promise<Uint8Array<ArrayBuffer>> {
   const judging = { ...batchJudging, limitsName: 'Acme 2024', limits: { ...batchJudging.limits, maxLinkLossDb: 12 } }
-  return batchWorkbook(settings, judging, tableSummaryLines(settings, batchEntries), fileEvents(settings, batchEntries, batchRecordOf))
+  const events = await fileEvents(settings, batchEntries, batchRecordOf, new AbortController().signal)
+  return batchWorkbook(settings, judging, tableSummaryLines(settings, batchEntries), events, signal)
 }
 
 // The workbook as a spreadsheet program reads it.
@@ -114,13 +116,14 @@ describe('batchWorkbook', () => {
 })
 
 describe('the workbook worker', () => {
-  const workers = { requests: [] as BatchWorkbookRequest[], terminated: 0, fails: false }
+  const workers = { requests: [] as BatchWorkbookRequest[], terminated: 0, fails: false, stalls: false }
 
-  // Stands in for the browser's Worker: answers with fixed bytes, or fails to load.
+  // Stands in for the browser's Worker: answers with fixed bytes, fails to load, or never answers.
   class FakeWorker extends EventTarget {
     postMessage(request: BatchWorkbookRequest) {
       // What cannot be cloned could not reach a real worker either.
       workers.requests.push(structuredClone(request))
+      if (workers.stalls) return
       const event = workers.fails ? new Event('error') : new MessageEvent('message', { data: { kind: 'written', bytes: Uint8Array.of(1, 2, 3).buffer } })
       queueMicrotask(() => this.dispatchEvent(event))
     }
@@ -131,16 +134,32 @@ describe('the workbook worker', () => {
   }
 
   afterEach(() => {
-    Object.assign(workers, { requests: [], terminated: 0, fails: false })
+    Object.assign(workers, { requests: [], terminated: 0, fails: false, stalls: false })
+    vi.restoreAllMocks()
     vi.unstubAllGlobals()
   })
 
-  it('hands the sheets over as plain data and answers with its bytes', async () => {
+  it('hands the lines and events over as plain data, the unit alone of the settings, and answers with its bytes', async () => {
     vi.stubGlobal('Worker', FakeWorker)
-    const bytes = await workbookOf(viewSettings())
+    const bytes = await workbookOf(viewSettings({ distanceUnit: 'km' }))
     expect([...bytes]).toEqual([1, 2, 3])
-    expect(workers.requests[0].sheets.map((sheet) => [sheet.name, sheet.rows.length])).toEqual([[SUMMARY_SHEET, 4], [EVENTS_SHEET, 8], [LIMITS_SHEET, 8]])
+    const [request] = workers.requests
+    expect([request.lines.length, request.events.length]).toEqual([batchEntries.length, 8])
+    expect(request.settings).toEqual({ distanceUnit: 'km' })
     expect(workers.terminated).toBe(1)
+  })
+
+  it('stops the worker and rejects with an AbortError at once when cancelled', async () => {
+    vi.stubGlobal('Worker', FakeWorker)
+    vi.spyOn(console, 'warn')
+    workers.stalls = true
+    const controller = new AbortController()
+    const writing = workbookOf(viewSettings(), controller.signal)
+    await vi.waitFor(() => expect(workers.requests).toHaveLength(1))
+    controller.abort()
+    await expect(writing).rejects.toMatchObject({ name: 'AbortError' })
+    expect(workers.terminated).toBe(1)
+    expect(console.warn).not.toHaveBeenCalled()
   })
 
   it('leaves the writing to the page when the worker cannot load', async () => {

@@ -1,9 +1,7 @@
-// What the page and the batch workbook worker say to each other: the sheets as plain data in,
+// What the page and the batch workbook worker say to each other: what the sheets are made from in,
 // the file's bytes or why they could not be written out.
-import type { SheetContent } from './workbookWriter'
+import type { WorkbookInput } from './batchSheets'
 
-export interface BatchWorkbookRequest {
-  sheets: SheetContent[]
-}
+export type BatchWorkbookRequest = WorkbookInput
 
 export type BatchWorkbookReply = { kind: 'written'; bytes: ArrayBuffer } | { kind: 'failure'; failure: string }

@@ -38,13 +38,19 @@ function csvValue(value: CellValue, decimals: number | undefined): CsvField {
   return decimals == null ? (Number.isFinite(value) ? String(value) : null) : plainFixed(value, decimals)
 }
 
+/** One row's line, without its line feed. */
+export function csvRow<Row>(columns: readonly CsvColumn<Row>[], row: Row): string {
+  return csvLine(columns.map((column) => csvValue(column.value(row), column.decimals)))
+}
+
+/** The header line, then the rows' lines, each ending in a line feed. */
+export function csvText<Row>(columns: readonly CsvColumn<Row>[], rowLines: readonly string[]): string {
+  return [csvLine(columns.map((column) => column.title)), ...rowLines].join('\n') + '\n'
+}
+
 /** A header line, then a line per row, each ending in a line feed. */
 export function tableCsv<Row>(columns: readonly CsvColumn<Row>[], rows: readonly Row[]): string {
-  const lines = [
-    csvLine(columns.map((column) => column.title)),
-    ...rows.map((row) => csvLine(columns.map((column) => csvValue(column.value(row), column.decimals)))),
-  ]
-  return lines.join('\n') + '\n'
+  return csvText(columns, rows.map((row) => csvRow(columns, row)))
 }
 
 /** The link events' columns, distances in the display unit; the last key event has no slope. */
