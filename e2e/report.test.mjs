@@ -1,7 +1,8 @@
-// The report and its exports in the real window: the PNG (1632 px wide, white, with the chart
-// and without the chart's controls), the PDF paginated on US Letter, the CSV's exact bytes, the
-// saved notice, a failed write shown as an error, a cancelled dialog, and printing, which shows
-// the report with its chart instead of the screen view.
+// The report and its exports in the real window: the PNG (the report's US Letter pages one under
+// the other, 1632 px wide, on white, with the chart), the PDF of the same pages in vector text,
+// both drawn in a worker or on the page when no worker can run, the CSV's exact bytes, the saved
+// notice, a failed write shown as an error, a cancelled dialog, and printing, which shows the
+// report with its chart image (without the chart's controls) instead of the screen view.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
@@ -12,7 +13,8 @@ import { By } from 'selenium-webdriver'
 import { answerNextOpenDialog, answerNextSaveDialog, corpusFile, printToPdf, startApp, tempDir } from './harness.mjs'
 
 const waitMs = 20_000
-const letterPt = { width: 612, height: 792 }
+// A US Letter page at 1632 px across.
+const pagePx = 2112
 
 // Decodes an 8-bit RGB or RGBA PNG without interlacing into rows of pixels.
 function decodePng(bytes) {
@@ -155,125 +157,94 @@ describe('report and exports', () => {
     assert.equal(display, 'none')
   })
 
-  test('PNG: the report at twice its 816 px width, on white, with the chart', async () => {
-    // Keeps every chart image the export puts into the report's chart slot.
-    await driver.executeScript(
-      `window.__chartImages = []
-       const slot = document.querySelector(".report-page .chart-print-mount")
-       window.__chartSlotWatch = new MutationObserver(() => slot.querySelectorAll("img").forEach((image) => window.__chartImages.push(image.src)))
-       window.__chartSlotWatch.observe(slot, { childList: true })`,
-    )
-    const destination = join(out, 'Span-report.png')
-    await exportTo(driver, 'png', destination)
-    await driver.executeScript('window.__chartSlotWatch.disconnect()')
-    assert.equal(await savedNoticePath(driver), destination)
-    const image = decodePng(readFileSync(destination))
-    assert.equal(image.width, 1632)
-    pngHeight = image.height
-    assert.ok(image.height > 1000, `height ${image.height}`)
-    for (const [x, y] of [[0, 0], [image.width - 1, 0], [0, image.height - 1], [image.width - 1, image.height - 1]]) {
-      assert.deepEqual(image.pixel(x, y), [255, 255, 255], `pixel ${x},${y}`)
-    }
-    assert.ok(colouredPixels(image) > 2000, `coloured pixels ${colouredPixels(image)}`)
-    const after = await driver.executeScript(
-      'const report = document.querySelector(".report-page"); return [report.getAttribute("style") ?? "", report.querySelector(".chart-print-mount").childElementCount, getComputedStyle(report).display]',
-    )
-    assert.deepEqual(after, ['', 0, 'none'])
-    const chartImages = await driver.executeScript('return window.__chartImages')
-    assert.equal(chartImages.length, 1)
-    writeFileSync(join(out, 'chart-image.png'), Buffer.from(chartImages[0].replace(/^data:image\/png;base64,/, ''), 'base64'))
-  })
-
-  // The chart is drawn at twice its on-screen size. Its zoom sliders lie 7 px inside its right
-  // and bottom edges and are 30 px thick; the toolbox sits at its top right.
-  test("the report's chart image leaves out the toolbox and both zoom sliders", async () => {
-    const image = decodePng(readFileSync(join(out, 'chart-image.png')))
-    const [width, height] = [image.width / 2, image.height / 2]
-    const onScreen = await driver.executeScript('const chart = document.querySelector(".chart-wrap .chart"); return [chart.clientWidth, chart.clientHeight]')
-    assert.deepEqual([width, height], onScreen)
-    const areas = {
-      'level slider': [(width - 40) * 2, 30 * 2, (width - 4) * 2, (height - 40) * 2],
-      'distance slider': [0, (height - 40) * 2, image.width, (height - 4) * 2],
-      toolbox: [(width - 110) * 2, 0, image.width, 30 * 2],
-    }
-    for (const [name, area] of Object.entries(areas)) assert.equal(inkIn(image, area), 0, name)
-    assert.ok(colouredPixels(image) > 2000, 'the trace is drawn')
-  })
-
-  // The page's Worker for a PDF export: the web view's own, one refused at the start, or one
+  // The page's Worker for a picture export: the web view's own, one refused at the start, or one
   // pointed at a script that is not there. Each run records the worker the page started and how
-  // it ended (the keys of its reply, "error", or "none"); the PDF must come out the same whichever
-  // way it was built.
-  const pdfCases = [
-    { name: 'built in a worker from the app scheme', file: 'Span-report.pdf', worker: 'class extends window.__pageWorker {}', outcome: 'pdfBase64' },
-    {
-      name: 'built on the page when no worker may start',
-      file: 'Span-report-refused.pdf',
-      worker: 'class { constructor() { throw new DOMException("refused", "SecurityError") } }',
-      outcome: 'none',
-    },
-    {
-      name: 'built on the page when the worker script cannot load',
-      file: 'Span-report-missing.pdf',
-      worker: 'class extends window.__pageWorker { constructor(url, options) { super(new URL("/assets/missing-worker.js", url), options) } }',
-      outcome: 'error',
-    },
+  // it ended (the keys of its reply, "error", or "none"); the picture must come out the same
+  // whichever way it was drawn.
+  const ownWorker = 'class extends window.__pageWorker {}'
+  const refusedWorker = 'class { constructor() { throw new DOMException("refused", "SecurityError") } }'
+  const missingWorker = 'class extends window.__pageWorker { constructor(url, options) { super(new URL("/assets/missing-worker.js", url), options) } }'
+  const pictureCases = [
+    { kind: 'png', name: 'drawn in a worker from the app scheme', file: 'Span-report.png', worker: ownWorker, outcome: 'base64' },
+    { kind: 'png', name: 'drawn on the page when no worker may start', file: 'Span-report-refused.png', worker: refusedWorker, outcome: 'none' },
+    { kind: 'pdf', name: 'drawn in a worker from the app scheme', file: 'Span-report.pdf', worker: ownWorker, outcome: 'base64' },
+    { kind: 'pdf', name: 'drawn on the page when no worker may start', file: 'Span-report-refused.pdf', worker: refusedWorker, outcome: 'none' },
+    { kind: 'pdf', name: 'drawn on the page when the worker script cannot load', file: 'Span-report-missing.pdf', worker: missingWorker, outcome: 'error' },
   ]
 
-  for (const { name, file, worker, outcome } of pdfCases) {
-    test(`PDF: the same image sliced onto US Letter pages, ${name}`, async () => {
-      await driver.executeScript(`
-        window.__pageWorker ??= window.Worker
-        window.__workers = []
-        const Replaced = ${worker}
-        window.Worker = class extends Replaced {
-          constructor(url, options) {
-            const seen = { url: String(url), type: options?.type, outcome: 'none' }
-            window.__workers.push(seen)
-            super(url, options)
-            this.addEventListener('message', (event) => { seen.outcome = Object.keys(event.data).join() })
-            this.addEventListener('error', () => { seen.outcome = 'error' })
-          }
-        }`)
+  // Exports through the replaced Worker; the workers the page started.
+  async function exportWithWorker(kind, destination, worker) {
+    await driver.executeScript(`
+      window.__pageWorker ??= window.Worker
+      window.__workers = []
+      const Replaced = ${worker}
+      window.Worker = class extends Replaced {
+        constructor(url, options) {
+          const seen = { url: String(url), type: options?.type, outcome: 'none' }
+          window.__workers.push(seen)
+          super(url, options)
+          this.addEventListener('message', (event) => { seen.outcome = Object.keys(event.data).join() })
+          this.addEventListener('error', () => { seen.outcome = 'error' })
+        }
+      }`)
+    try {
+      await exportTo(driver, kind, destination)
+    } finally {
+      await driver.executeScript('window.Worker = window.__pageWorker')
+    }
+    return driver.executeScript('return window.__workers')
+  }
+
+  for (const { kind, name, file, worker, outcome } of pictureCases) {
+    test(`${kind.toUpperCase()}: the report's pages, ${name}`, async () => {
       const destination = join(out, file)
-      try {
-        await exportTo(driver, 'pdf', destination)
-      } finally {
-        await driver.executeScript('window.Worker = window.__pageWorker')
-      }
+      const workers = await exportWithWorker(kind, destination, worker)
       assert.equal(await savedNoticePath(driver), destination)
-      const workers = await driver.executeScript('return window.__workers')
       assert.equal(workers.length, 1, JSON.stringify(workers))
-      assert.match(workers[0].url, /^traceloom:\/\/localhost\/assets\/pdfWorker-[\w-]+\.js$/)
+      assert.match(workers[0].url, /^traceloom:\/\/localhost\/assets\/reportPictureWorker-[\w-]+\.js$/)
       assert.equal(workers[0].type, 'module')
       assert.equal(workers[0].outcome, outcome)
-      const info = pdfInfo(destination)
-      assert.match(info.pageSize, /^612 x 792 pts/)
-      const scaledHeight = (pngHeight * letterPt.width) / 1632
-      assert.equal(info.pages, Math.ceil(scaledHeight / letterPt.height))
-      // The image is embedded once and compressed, not once per page or as raw pixels.
-      assert.ok(statSync(destination).size < 2_000_000, `PDF size ${statSync(destination).size}`)
-      assert.match(pdfText(destination), /^\s*$/, 'the PDF holds an image, not text')
+      if (kind === 'png') checkPng(destination)
+      else checkPdf(destination)
+      // The report page of the window is left as it was: hidden, unstyled, its chart slot empty.
+      const report = await driver.executeScript(
+        'const report = document.querySelector(".report-page"); return [report.getAttribute("style") ?? "", report.querySelector(".chart-print-mount").childElementCount, getComputedStyle(report).display]',
+      )
+      assert.deepEqual(report, ['', 0, 'none'])
     })
   }
 
-  // The PDF takes the report image's JPEG bytes as they are: one image, on every page, at the
-  // report image's full size, with the chart's colours in it.
-  test('PDF: one JPEG of the whole report, with the chart, behind every page', async () => {
-    const destination = join(out, 'Span-report.pdf')
-    const images = execFileSync('pdfimages', ['-list', destination], { encoding: 'utf8' })
-      .split('\n')
-      .slice(2)
-      .filter((line) => line.trim() !== '')
-      .map((line) => line.trim().split(/\s+/))
-      .map(([page, , type, width, height, , , , encoding, , object]) => ({ page: Number(page), type, width: Number(width), height: Number(height), encoding, object }))
-    assert.equal(images.length, pdfInfo(destination).pages)
-    assert.deepEqual(images.map((image) => image.page), images.map((_, index) => index + 1))
-    for (const image of images) {
-      assert.deepEqual([image.type, image.width, image.height, image.encoding, image.object], ['image', 1632, pngHeight, 'jpeg', images[0].object])
+  // A whole number of pages at the sharpness of the page's 816 px at twice their size, on white,
+  // with the chart's trace in colour.
+  function checkPng(destination) {
+    const image = decodePng(readFileSync(destination))
+    assert.equal(image.width, 1632)
+    assert.equal(image.height % pagePx, 0, `height ${image.height}`)
+    pngHeight ??= image.height
+    assert.equal(image.height, pngHeight, 'the same picture whichever way it was drawn')
+    for (const [x, y] of [[0, 0], [image.width - 1, 0], [0, image.height - 1], [image.width - 1, image.height - 1]]) {
+      assert.deepEqual(image.pixel(x, y), [255, 255, 255], `pixel ${x},${y}`)
     }
-    assert.ok(colouredPixelsOfPdf(destination) > 300, `coloured pixels ${colouredPixelsOfPdf(destination)}`)
-  })
+    // The title's ink in the first page's top left corner.
+    assert.ok(inkIn(image, [100, 100, 600, 160]) > 500, 'the title')
+    assert.ok(colouredPixels(image) > 300, `coloured pixels ${colouredPixels(image)}`)
+  }
+
+  // The same pages as the PNG, in text a reader can find, with the chart's trace in colour, and
+  // no picture of the report inside.
+  function checkPdf(destination) {
+    const info = pdfInfo(destination)
+    assert.match(info.pageSize, /^612 x 792 pts/)
+    assert.equal(info.pages, pngHeight / pagePx)
+    assert.ok(statSync(destination).size < 200_000, `PDF size ${statSync(destination).size}`)
+    const text = pdfText(destination)
+    for (const shown of ['OTDR Trace Report', 'JDSU_MTS6000_1550_G.sor', 'Test Setup', 'Summary', 'Link Events', 'Found event - reflective', `Page 1 of ${info.pages}`]) {
+      assert.ok(text.includes(shown), `in the PDF: ${shown}`)
+    }
+    const images = execFileSync('pdfimages', ['-list', destination], { encoding: 'utf8' }).split('\n').slice(2).filter((line) => line.trim() !== '')
+    assert.deepEqual(images, [])
+    assert.ok(colouredPixelsOfPdf(destination) > 100, `coloured pixels ${colouredPixelsOfPdf(destination)}`)
+  }
 
   test('CSV: the shown events and the last one, exactly', async () => {
     // The splices' reflectances are stored as 0: not measured, so their cells are empty.
@@ -334,8 +305,22 @@ describe('report and exports', () => {
 
   test('printing shows the report and not the screen view', async () => {
     await driver.executeScript('window.__reportPrinted = false; window.addEventListener("beforeprint", () => { window.__reportPrinted = true }, { once: true })')
+    // Keeps every chart image the print puts into the report's chart slot.
+    await driver.executeScript(
+      `window.__chartImages = []
+       const slot = document.querySelector(".report-page .chart-print-mount")
+       window.__chartSlotWatch = new MutationObserver(() => slot.querySelectorAll("img").forEach((image) => window.__chartImages.push(image.src)))
+       window.__chartSlotWatch.observe(slot, { childList: true })`,
+    )
     const destination = join(out, 'printed.pdf')
-    await printToPdf(driver, destination)
+    try {
+      await printToPdf(driver, destination)
+    } finally {
+      await driver.executeScript('window.__chartSlotWatch.disconnect()')
+    }
+    const chartImages = await driver.executeScript('return window.__chartImages')
+    assert.equal(chartImages.length, 1)
+    writeFileSync(join(out, 'chart-image.png'), Buffer.from(chartImages[0].replace(/^data:image\/png;base64,/, ''), 'base64'))
     const text = pdfText(destination)
     for (const shown of ['OTDR Trace Report', 'JDSU_MTS6000_1550_G.sor', 'Test Setup', 'Summary', 'Link Events', 'Found event - reflective']) {
       assert.ok(text.includes(shown), `printed: ${shown}`)
@@ -349,6 +334,22 @@ describe('report and exports', () => {
     // The chart is the only coloured part of the report: its trace and event lines.
     assert.ok(colouredPixelsOfPdf(destination) > 300, `coloured pixels ${colouredPixelsOfPdf(destination)}`)
     assert.equal(await driver.executeScript('return document.querySelector(".report-page .chart-print-mount").childElementCount'), 0)
+  })
+
+  // The chart is drawn at twice its on-screen size. Its zoom sliders lie 7 px inside its right
+  // and bottom edges and are 30 px thick; the toolbox sits at its top right.
+  test('the printed chart image leaves out the toolbox and both zoom sliders', async () => {
+    const image = decodePng(readFileSync(join(out, 'chart-image.png')))
+    const [width, height] = [image.width / 2, image.height / 2]
+    const onScreen = await driver.executeScript('const chart = document.querySelector(".chart-wrap .chart"); return [chart.clientWidth, chart.clientHeight]')
+    assert.deepEqual([width, height], onScreen)
+    const areas = {
+      'level slider': [(width - 40) * 2, 30 * 2, (width - 4) * 2, (height - 40) * 2],
+      'distance slider': [0, (height - 40) * 2, image.width, (height - 4) * 2],
+      toolbox: [(width - 110) * 2, 0, image.width, 30 * 2],
+    }
+    for (const [name, area] of Object.entries(areas)) assert.equal(inkIn(image, area), 0, name)
+    assert.ok(colouredPixels(image) > 2000, 'the trace is drawn')
   })
 
   test('printing with no file selected leaves out the file list too', async () => {

@@ -30,15 +30,14 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         // The page ships as index.html, the icon, the program with its stylesheet and the
-        // bundler's small module runtime, two chunks loaded only on export, and the PDF
-        // worker, which bundles its own jsPDF (the jspdf chunk is the page's fallback when no
-        // worker can run). jsPDF loads canvg and DOMPurify on demand; they travel in its
+        // bundler's small module runtime, chunks loaded only on export, and the workers, which
+        // bundle their own jsPDF (the jspdf chunk is the page's fallback when no worker can
+        // run). jsPDF loads canvg and DOMPurify on demand; they travel in its
         // chunk rather than as chunks of their own.
         codeSplitting: {
           // Shared helpers (such as Vite's preload helper) stay in the program.
           includeDependenciesRecursively: false,
           groups: [
-            { name: 'html2canvas', test: /node_modules[\\/]html2canvas[\\/]/ },
             { name: 'jspdf', test: PDF_MODULES },
           ],
         },

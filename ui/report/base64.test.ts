@@ -1,15 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { base64Payload, blobBase64, utf8Base64 } from './base64'
-
-describe('base64Payload', () => {
-  it.each([
-    { name: 'PNG data URL', url: 'data:image/png;base64,iVBORw0KGgo=', expected: 'iVBORw0KGgo=' },
-    { name: 'PDF data URL with a file name', url: 'data:application/pdf;filename=generated.pdf;base64,JVBERi0=', expected: 'JVBERi0=' },
-    { name: 'empty payload', url: 'data:image/png;base64,', expected: '' },
-  ])('$name', ({ url, expected }) => {
-    expect(base64Payload(url)).toBe(expected)
-  })
-})
+import { bytesBase64, utf8Base64 } from './base64'
 
 describe('utf8Base64', () => {
   it.each([
@@ -26,11 +16,11 @@ describe('utf8Base64', () => {
   })
 })
 
-describe('blobBase64', () => {
+describe('bytesBase64', () => {
   it.each([
-    { name: 'empty blob', bytes: [], expected: '' },
+    { name: 'no bytes', bytes: [], expected: '' },
     { name: 'PNG signature', bytes: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], expected: 'iVBORw0KGgo=' },
-  ])('$name', async ({ bytes, expected }) => {
-    expect(await blobBase64(new Blob([new Uint8Array(bytes)], { type: 'image/png' }))).toBe(expected)
+  ])('$name', ({ bytes, expected }) => {
+    expect(bytesBase64(new Uint8Array(bytes))).toBe(expected)
   })
 })

@@ -1,5 +1,5 @@
-// The chart as the report shows it, in the image exports and in print: the on-screen chart at
-// its current zoom, without the toolbox and the zoom sliders, which mean nothing on paper.
+// The chart as the printed report shows it: the on-screen chart at its current zoom, without
+// the toolbox and the zoom sliders, which mean nothing on paper.
 
 // What the report needs of the mounted chart component.
 export interface ChartImageSource {
