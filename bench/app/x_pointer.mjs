@@ -1,6 +1,6 @@
 // Real pointer input on the app's display, through xdotool: the X server's own button presses,
-// which reach the page as a user's would. WebDriver's wheel actions, in this web view, scroll to
-// their offset rather than by it, and cannot stand for a wheel.
+// which reach the page as a user's would. WebDriver's wheel actions cannot stand for a wheel in
+// this web view: they do not add up (a second turn leaves the box where the first did).
 import { execFileSync } from 'node:child_process'
 import { setTimeout as sleep } from 'node:timers/promises'
 
