@@ -73,6 +73,7 @@ export function cableRows(runs) {
     },
     { key: 'pngMs', label: 'PNG export, click → saved', unit: 'ms', read: (run) => medianOfKind(run.exports, 'png', 'savedMs'), goal: null },
     { key: 'pdfMs', label: 'PDF export, click → saved', unit: 'ms', read: (run) => medianOfKind(run.exports, 'pdf', 'savedMs'), goal: null },
+    { key: 'rssBeforeExportsMb', label: 'web process RSS before the exports', unit: 'MiB', read: (run) => run.memory.beforeExports.rssMb, goal: null },
     { key: 'rssLastExportMb', label: 'web process RSS after the exports', unit: 'MiB', read: (run) => run.memory.lastExport.rssMb, goal: null },
     {
       key: 'rssExportGrowthMb',

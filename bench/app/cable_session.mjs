@@ -218,9 +218,13 @@ export async function runCableSession(cableSet, lines, log) {
 
     await clickElement(driver, { css: 'button.show-trace' })
     await clickToChart(driver, largestTrace(cableSet.paths))
+    // What the batches left, apart from what the exports will.
+    const memoryShown = await settledMemory(display)
+    log(`memory with the largest trace shown: RSS ${memoryShown.rssMb.toFixed(0)} MiB`)
     const { exports, firstExport, lastExport } = await exportRepeatedly(driver, display, outputFolder, cableExportCount, log)
 
-    return { open, keyboard, wheel, sorts, batch, cancel, exports, memory: { before: memoryBefore, open: memoryOpen, firstExport, lastExport } }
+    const memory = { before: memoryBefore, open: memoryOpen, beforeExports: memoryShown, firstExport, lastExport }
+    return { open, keyboard, wheel, sorts, batch, cancel, exports, memory }
   } finally {
     await app.quit()
     rmSync(outputFolder, { recursive: true, force: true })
