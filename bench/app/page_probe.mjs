@@ -1,7 +1,9 @@
 // What the benchmark observes inside the page, through the DOM alone (no store, no framework):
-// - clicks: the page's time of the latest click, taken as it is dispatched;
+// - clicks: the page's time of the latest click, taken as it is dispatched; keys and the wheel:
+//   the time of the first key press or wheel turn since asked;
 // - frames: a requestAnimationFrame logger, started before a click, that also notes the first
-//   frame in which the file list shows a given number of files;
+//   frame in which a condition holds: the file list showing a given number of files, an element
+//   shown or gone, or a condition another probe adds to `window.__bench.conditions`;
 // - chart paints: the time of the latest drawing call on a canvas inside the chart
 //   (`.chart-wrap`), and of the latest change to the chart's DOM, whatever draws the chart.
 //
@@ -17,10 +19,11 @@ if (window.__bench) return
 const chartSelector = '.chart-wrap'
 const bench = {
   click: null,
+  firstInput: null,
   chartPaint: null,
   frames: null,
-  listedTarget: null,
-  listedAt: null,
+  condition: null,
+  conditionAt: null,
   listChanged: null,
 }
 window.__bench = bench
@@ -67,6 +70,14 @@ bench.countByScrolling = async () => {
 window.addEventListener('click', () => {
   bench.click = { at: performance.now(), epoch: Date.now() }
 }, true)
+for (const input of ['keydown', 'wheel']) {
+  window.addEventListener(input, () => {
+    bench.firstInput ??= performance.now()
+  }, { capture: true, passive: true })
+}
+bench.forgetInput = () => {
+  bench.firstInput = null
+}
 
 function noteChartPaint(canvas) {
   if (canvas && canvas.closest && canvas.closest(chartSelector)) bench.chartPaint = performance.now()
@@ -109,19 +120,28 @@ const listChanges = changeWatcher('.file-list', (time) => {
   bench.listChanged = time
 })
 
-bench.startFrames = (listedTarget) => {
+// What the frame logger can wait for, by name; each is asked once a frame until it holds.
+bench.conditions = {
+  listed: (target) => bench.listedCount() >= target,
+  shown: (selector) => document.querySelector(selector) !== null,
+  gone: (selector) => document.querySelector(selector) === null,
+}
+
+// Logs frames until stopped, and notes the first frame in which the condition named holds
+// (none when null).
+bench.startFrames = (condition, args) => {
   const frames = []
   bench.frames = frames
-  bench.listedTarget = listedTarget
-  bench.listedAt = null
+  bench.condition = condition === null ? null : () => bench.conditions[condition](...args)
+  bench.conditionAt = null
   bench.listChanged = null
-  if (listedTarget !== null) {
+  if (condition === 'listed') {
     listChanges.observe(document.documentElement, everyChange)
   }
   const step = (time) => {
     if (bench.frames !== frames) return
     frames.push(time)
-    if (bench.listedTarget !== null && bench.listedAt === null && bench.listedCount() >= bench.listedTarget) bench.listedAt = time
+    if (bench.condition !== null && bench.conditionAt === null && bench.condition()) bench.conditionAt = time
     requestAnimationFrame(step)
   }
   requestAnimationFrame(step)
@@ -146,7 +166,18 @@ export async function installPageProbe(driver) {
 }
 
 export async function startFrames(driver, listedTarget = null) {
-  await driver.executeScript('window.__bench.startFrames(arguments[0])', listedTarget)
+  await (listedTarget === null ? startFramesUntil(driver, null) : startFramesUntil(driver, 'listed', listedTarget))
+}
+
+// Starts the frame logger, noting the first frame in which `condition` (a name in the page's
+// `__bench.conditions`, given `args`) holds; see conditionMetAt.
+export async function startFramesUntil(driver, condition, ...args) {
+  await driver.executeScript('window.__bench.startFrames(arguments[0], arguments[1])', condition, args)
+}
+
+// The page time of the first frame in which the logger's condition held, or null while not yet.
+export async function conditionMetAt(driver) {
+  return driver.executeScript('return window.__bench.conditionAt')
 }
 
 // Stops the frame logger; `to` defaults to now. Page times in ms.
@@ -163,6 +194,16 @@ export async function stopFrames(driver, from, to = null, countUntil = null) {
 
 export async function lastClick(driver) {
   return driver.executeScript('return window.__bench.click')
+}
+
+// Forgets the last key press or wheel turn, so that firstInput reports the next.
+export async function forgetInput(driver) {
+  await driver.executeScript('window.__bench.forgetInput()')
+}
+
+// The page time of the first key press or wheel turn since forgetInput; null while none.
+export async function firstInput(driver) {
+  return driver.executeScript('return window.__bench.firstInput')
 }
 
 export async function listedCount(driver) {
@@ -184,9 +225,7 @@ export async function countByScrolling(driver, quietMs) {
 }
 
 // The page time of the first frame showing every file, or null while not yet.
-export async function listedAt(driver) {
-  return driver.executeScript('return window.__bench.listedAt')
-}
+export const listedAt = conditionMetAt
 
 // Forgets earlier paints and starts watching the chart's DOM as well as its canvas.
 export async function watchChart(driver) {

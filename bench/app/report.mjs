@@ -8,11 +8,13 @@ export function median(values) {
   return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
 }
 
-const medianOfKind = (exports, kind, field) => median(exports.filter((done) => done.kind === kind).map((done) => done[field]))
+/** The median of one field over the exports of one kind ('png' or 'pdf'). */
+export const medianOfKind = (exports, kind, field) => median(exports.filter((done) => done.kind === kind).map((done) => done[field]))
 
 // One row per figure: how to read it from a run (null: not taken in that run), its unit and its
 // goal (null: shown for context). `withinGoal` takes the figure's median and every figure's median.
-const rows = [
+// These are the 100-trace benchmark's; the cable benchmark has its own (cable_figures.mjs).
+const appRows = [
   { key: 'openListedMs', label: 'click Open → every file listed', unit: 'ms', read: (run) => run.open.listedMs, goal: null },
   {
     key: 'openFirstChartMs',
@@ -101,7 +103,7 @@ const rows = [
 ]
 
 // The medians of every row, with each run's value and whether the goal is met.
-export function summarize(runs) {
+export function summarize(runs, rows = appRows) {
   const medians = Object.fromEntries(rows.map((row) => [row.key, median(runs.map(row.read))]))
   return rows.map((row) => ({
     key: row.key,
