@@ -14,6 +14,7 @@ import {
   titleLines,
   viewEntries,
   type ColumnId,
+  type LineState,
   type TableSort,
   verdictTooltip,
 } from './traceTableView'
@@ -143,7 +144,7 @@ describe('a line as drawn', () => {
   const splice = { event: 7, distance_m: 640.5, what: 'splice loss', value: 0.2, limit: 0.1, text: 'Event 7: splice loss' }
   const reflectance = { event: 2, distance_m: 10, what: 'reflectance', value: -30, limit: -35, text: 'Event 2: reflectance' }
   const failing = tableRow('/job/f02.sor', { verdict: 'fail', pass: false, limits_name: 'Contract A', reasons: [splice, splice, reflectance] })
-  const line = (entry: TableEntry, state = { byHand: true, analysisError: null }) =>
+  const line = (entry: TableEntry, state: LineState = { byHand: true, analysisError: null }) =>
     tableLine(entry, entryFigures(settings, entry), tableColumns(settings), state)
 
   it('holds each column\'s text and why its figure fails, and the verdict with its reasons', () => {
