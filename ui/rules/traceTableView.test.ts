@@ -10,9 +10,11 @@ import {
   nextSort,
   shownColumns,
   tableColumns,
+  tableLine,
   titleLines,
   viewEntries,
   type ColumnId,
+  type LineState,
   type TableSort,
   verdictTooltip,
 } from './traceTableView'
@@ -135,6 +137,33 @@ describe('the failing cells', () => {
     expect(verdictTooltip({ verdict: null, limitsName: null, reasons: [], warnings: [] })).toBeNull()
     expect(verdictTooltip({ verdict: 'pass', limitsName: 'A', reasons: [], warnings: [] })).toBe('pass · A')
     expect(verdictTooltip({ verdict: null, limitsName: null, reasons: [], warnings: ['No link'] })).toBe('Not judged\nNo link')
+  })
+})
+
+describe('a line as drawn', () => {
+  const splice = { event: 7, distance_m: 640.5, what: 'splice loss', value: 0.2, limit: 0.1, text: 'Event 7: splice loss' }
+  const reflectance = { event: 2, distance_m: 10, what: 'reflectance', value: -30, limit: -35, text: 'Event 2: reflectance' }
+  const failing = tableRow('/job/f02.sor', { verdict: 'fail', pass: false, limits_name: 'Contract A', reasons: [splice, splice, reflectance] })
+  const line = (entry: TableEntry, state: LineState = { byHand: true, analysisError: null }) =>
+    tableLine(entry, entryFigures(settings, entry), tableColumns(settings), state)
+
+  it('holds each column\'s text and why its figure fails, and the verdict with its reasons', () => {
+    const drawn = line(trace(failing))
+    expect(drawn.key).toBe('/job/f02.sor')
+    expect(drawn.cells.map((cell) => cell.text)).toEqual(Object.values(cellTexts(trace(failing))))
+    expect(Object.fromEntries(drawn.cells.filter((cell) => cell.failing !== null).map((cell) => [cell.id, cell.failing]))).toEqual({
+      worstNonReflective: 'Event 7: splice loss\nEvent 7: splice loss',
+      worstReflectance: 'Event 2: reflectance',
+    })
+    expect(drawn.verdictTooltip).toBe('FAIL · Contract A\nEvent 7: splice loss\nEvent 7: splice loss\nEvent 2: reflectance')
+    expect([drawn.isPair, drawn.byHand, drawn.pass, drawn.error]).toEqual([false, false, false, null])
+  })
+
+  it('tells why a trace gave no figures before why a pair\'s analysis failed', () => {
+    const pair: TableEntry = { kind: 'pair', a: east, b: west, analysis: null }
+    expect(line(pair, { byHand: true, analysisError: 'No common event' })).toMatchObject({ isPair: true, byHand: true, error: 'No common event' })
+    const broken: TableEntry = { ...pair, b: failedRow('/job/west.sor', 'Unable to parse SOR data') }
+    expect(line(broken, { byHand: false, analysisError: 'No common event' }).error).toBe('Unable to parse SOR data')
   })
 })
 

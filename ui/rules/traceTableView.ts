@@ -5,7 +5,7 @@ import type { AlignedEvent } from './bidirectional'
 import { isReflectiveDescription } from './events'
 import type { Thresholds, ViewSettings } from './settings'
 import { formatDistanceValue, formatFixed, hasText, MISSING } from './text'
-import { entryRows, type TableEntry, type TraceTableRow } from './traceTable'
+import { entryKey, entryRows, type TableEntry, type TraceTableRow } from './traceTable'
 import { attenuationUnitLabel, convertAttenuation } from './units'
 import { verdictText, type JudgedLink, type VerdictReason, type VerdictWord } from './verdict'
 
@@ -227,6 +227,58 @@ export function failingCells(figures: Pick<EntryFigures, 'reasons'>): Map<Column
   return cells
 }
 
+/** One cell of a line as the table draws it. */
+export interface LineCell {
+  id: ColumnId
+  text: string
+  numeric: boolean
+  /** Why the cell's figure fails, one reason a line; null for a cell within the limits. */
+  failing: string | null
+}
+
+/**
+ * A line of the table as it is drawn, worked out once per change of its entry, the columns or
+ * the settings, so that sorting, filtering and scrolling only place lines already made.
+ */
+export interface TableLine {
+  /** The entry's key (entryKey). */
+  key: string
+  /** Texts by column, in the columns' order. */
+  cells: LineCell[]
+  isPair: boolean
+  byHand: boolean
+  /** Why the trace gave no figures, or why the pair's analysis failed. */
+  error: string | null
+  pass: boolean | null
+  /** The verdict with its limit set, reasons and warnings; null before there is one. */
+  verdictTooltip: string | null
+}
+
+/** What a line shows besides its figures: how its pair was made, why its analysis failed. */
+export interface LineState {
+  byHand: boolean
+  analysisError: string | null
+}
+
+/** The line `figures` make under `columns`. */
+export function tableLine(entry: TableEntry, figures: EntryFigures, columns: readonly TableColumn[], state: LineState): TableLine {
+  const failing = failingCells(figures)
+  return {
+    key: entryKey(entry),
+    cells: columns.map((column) => ({
+      id: column.id,
+      numeric: column.numeric,
+      text: column.text(figures),
+      failing: failing.get(column.id)?.map((reason) => reason.text).join('\n') ?? null,
+    })),
+    isPair: entry.kind === 'pair',
+    byHand: entry.kind === 'pair' && state.byHand,
+    error: figures.error ?? state.analysisError,
+    pass: figures.pass,
+    verdictTooltip: verdictTooltip(figures),
+  }
+}
+
 /**
  * A line's tooltip: its verdict with the limit set's name, then each reason and warning on a
  * line of its own; null while there is no verdict and nothing to warn of.
@@ -356,21 +408,36 @@ function compareKeys(a: string | number, b: string | number): number {
   return collator.compare(String(a), String(b))
 }
 
+// Each entry's words, kept while the entry lives: typing in the filter reads them again per key.
+const searchTexts = new WeakMap<TableEntry, string>()
+
 /** The words the filter looks in: file names, fibre and cable IDs, locations, wavelength. */
 export function searchText(entry: TableEntry): string {
-  return entryRows(entry)
-    .flatMap((row) => [row.file_name, row.fibre_id, row.cable_id, row.location_a, row.location_b, row.wavelength_nm])
-    .filter((value) => value != null)
-    .join('\n')
-    .toLowerCase()
+  let text = searchTexts.get(entry)
+  if (text === undefined) {
+    text = entryRows(entry)
+      .flatMap((row) => [row.file_name, row.fibre_id, row.cable_id, row.location_a, row.location_b, row.wavelength_nm])
+      .filter((value) => value != null)
+      .join('\n')
+      .toLowerCase()
+    searchTexts.set(entry, text)
+  }
+  return text
+}
+
+function filterWords(filter: string): string[] {
+  return filter.toLowerCase().split(/\s+/).filter((word) => word !== '')
+}
+
+function holdsEvery(entry: TableEntry, words: readonly string[]): boolean {
+  if (words.length === 0) return true
+  const text = searchText(entry)
+  return words.every((word) => text.includes(word))
 }
 
 /** Whether an entry holds every word of the filter, in any case; a blank filter keeps all. */
 export function matchesFilter(entry: TableEntry, filter: string): boolean {
-  const words = filter.toLowerCase().split(/\s+/).filter((word) => word !== '')
-  if (words.length === 0) return true
-  const text = searchText(entry)
-  return words.every((word) => text.includes(word))
+  return holdsEvery(entry, filterWords(filter))
 }
 
 export interface ViewOptions {
@@ -385,7 +452,8 @@ export interface ViewOptions {
  * way, entries without its figure last both ways and ties in the order given.
  */
 export function viewEntries(entries: readonly TableEntry[], columns: readonly TableColumn[], options: ViewOptions): TableEntry[] {
-  const kept = entries.filter((entry) => matchesFilter(entry, options.filter))
+  const words = filterWords(options.filter)
+  const kept = words.length === 0 ? [...entries] : entries.filter((entry) => holdsEvery(entry, words))
   const sort = options.sort
   const column = sort == null ? undefined : columns.find((candidate) => candidate.id === sort.column)
   if (sort == null || column === undefined) return kept

@@ -223,6 +223,18 @@ describe('TracesTable', () => {
     expect(wrapper.findAll('tr.table-entry').slice(0, 2).map((line) => line.attributes('aria-rowindex'))).toEqual(['2', '3'])
   })
 
+  it('draws the lines the box scrolls to, reading nothing of the layout', async () => {
+    const many = Array.from({ length: 300 }, (_, index) => tableRow(`/job/fibre-${index}.sor`))
+    const { wrapper } = await mountTable(many)
+    const layoutReads = [vi.spyOn(Element.prototype, 'getBoundingClientRect'), vi.spyOn(window, 'getComputedStyle')]
+    const box = wrapper.get('.table-scroll')
+    box.element.scrollTop = 150 * 33
+    await box.trigger('scroll')
+    expect(fileCells(wrapper)).toContain('fibre-150.sor')
+    expect(fileCells(wrapper)).not.toContain('fibre-0.sor')
+    for (const read of layoutReads) expect(read).not.toHaveBeenCalled()
+  })
+
   it('keeps the line holding the keyboard focus drawn when it scrolls out of view', async () => {
     const many = Array.from({ length: 300 }, (_, index) => tableRow(`/job/fibre-${index}.sor`))
     const { wrapper } = await mountTable(many)
