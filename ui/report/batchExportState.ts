@@ -82,6 +82,7 @@ export const useBatchExportStore = defineStore('batchExport', () => {
       console.error('Batch export failed', error)
       outcome.value = { kind: 'failed', path: null, error: errorText(error), saved: [] }
     } finally {
+      useFilesStore().releaseBatchTraces()
       running.value = false
       progress.value = null
       controller = null

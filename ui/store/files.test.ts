@@ -168,6 +168,9 @@ describe('the traces held', () => {
     files.showTraces(['/f2.sor'])
     await answer('get_summary', '/f2.sor', summary(2))
     expect(held()).toEqual(['/f1.sor', '/f2.sor', ...paths.slice(-SAMPLES_KEPT)])
+    // Once the batch is over its trace is one of the recent ones, and the oldest of those goes.
+    files.releaseBatchTraces()
+    expect(held()).toEqual(['/f1.sor', '/f2.sor', ...paths.slice(-SAMPLES_KEPT + 1)])
   })
 })
 

@@ -299,6 +299,16 @@ export const useFilesStore = defineStore('files', () => {
     }
   }
 
+  /**
+   * Lets go of the traces fetched for a batch report once it is over: past those shown and the
+   * most recent ones they are fetched again when next needed, so that a whole cable's traces do
+   * not stay held after its report.
+   */
+  function releaseBatchTraces(): void {
+    batchTraces.clear()
+    forgetOldTraces()
+  }
+
   function closeFile(path: string) {
     closeTrace(path)
     generations.delete(path)
@@ -373,6 +383,7 @@ export const useFilesStore = defineStore('files', () => {
     dismissEmptyFolderNotice,
     showTraces,
     fetchMissingTraceData,
+    releaseBatchTraces,
     closeFile,
     setCurrentFile,
     dismissLoadError,
