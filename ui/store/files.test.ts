@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { watch } from 'vue'
 import { invoke } from '../bridge'
 import { useAnnotationsStore } from './annotations'
 import { FILES_IN_FLIGHT, SAMPLES_KEPT, useFilesStore } from './files'
@@ -308,6 +309,19 @@ describe('trace fingerprints and duplicates', () => {
     await answer('get_sorfile', '/a.sor', record())
     await answer('get_summary', '/a.sor', summary(1))
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/b.sor': '/a.sor', '/a.sor': '/b.sor' })
+  })
+
+  it('leaves the marks untouched when a trace forgotten is fetched again to be shown', async () => {
+    const paths = ['/a.sor', ...Array.from({ length: SAMPLES_KEPT + 1 }, (_, i) => `/f${i}.sor`)]
+    for (const [index, path] of paths.entries()) await openAnswered(path, index <= 1 ? [1] : [index + 10])
+    expect(files.summaryData.has('/f0.sor')).toBe(false)
+    let changes = 0
+    watch(() => files.duplicates, () => (changes += 1), { deep: true, flush: 'sync' })
+    files.showTraces(['/f0.sor'])
+    await answer('get_summary', '/f0.sor', summary(1))
+    expect(files.summaryData.has('/f0.sor')).toBe(true)
+    expect(Object.fromEntries(files.duplicates)).toEqual({ '/f0.sor': '/a.sor' })
+    expect(changes).toBe(0)
   })
 
   it('marks a second empty trace as a duplicate of the first', async () => {

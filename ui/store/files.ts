@@ -268,9 +268,12 @@ export const useFilesStore = defineStore('files', () => {
     forgetOldTraces()
     const fingerprint = traceFingerprint(samples)
     traceHashes.value.set(path, fingerprint)
-    duplicates.value.delete(path)
+    // Touched only when the finding changes: a trace fetched again (shown again once forgotten)
+    // would otherwise have the whole file list drawn again for the same mark.
     const original = findDuplicate(traceHashes.value, path, fingerprint)
-    if (original !== undefined) duplicates.value.set(path, original)
+    if (duplicates.value.get(path) === original) return
+    if (original === undefined) duplicates.value.delete(path)
+    else duplicates.value.set(path, original)
   }
 
   /**
