@@ -2,8 +2,8 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { watch } from 'vue'
 import { invoke } from '../bridge'
 import { useAnnotationsStore } from './annotations'
-import { FILES_IN_FLIGHT, SAMPLES_KEPT, useFilesStore } from './files'
-import { answer, fail, holdCommands, marker, openAnswered, record, sent, summary } from './testFileCommands'
+import { FILES_IN_FLIGHT, SAMPLES_KEPT_BYTES, useFilesStore } from './files'
+import { answer, fail, filledSummary, holdCommands, marker, openAnswered, record, sent, summary } from './testFileCommands'
 import { useViewSettingsStore } from './viewSettings'
 
 vi.mock('../bridge', () => ({
@@ -153,13 +153,17 @@ describe('opening many files', () => {
   })
 })
 
+// Traces of which this many fill the bytes held besides those shown and those of a batch.
+const SAMPLES_KEPT = 16
+const keptLevels = (level: number) => filledSummary(SAMPLES_KEPT_BYTES / Float64Array.BYTES_PER_ELEMENT / SAMPLES_KEPT, level).levels
+
 describe('the traces held', () => {
   const paths = Array.from({ length: SAMPLES_KEPT + 3 }, (_, i) => `/f${i}.sor`)
 
-  it(`holds those shown, those fetched for a batch and the ${SAMPLES_KEPT} last fetched, and fetches one shown again`, async () => {
+  it('holds those shown, those fetched for a batch and the last fetched up to the bytes kept, and fetches one shown again', async () => {
     const held = () => paths.filter((path) => files.summaryData.has(path))
     files.showTraces(['/f0.sor'])
-    for (const [index, path] of paths.entries()) await openAnswered(path, [index])
+    for (const [index, path] of paths.entries()) await openAnswered(path, keptLevels(index))
     expect(held()).toEqual(['/f0.sor', ...paths.slice(-SAMPLES_KEPT)])
     // Every trace was fingerprinted, those let go as well.
     expect(files.traceHashes.size).toBe(paths.length)
@@ -313,12 +317,12 @@ describe('trace fingerprints and duplicates', () => {
 
   it('leaves the marks untouched when a trace forgotten is fetched again to be shown', async () => {
     const paths = ['/a.sor', ...Array.from({ length: SAMPLES_KEPT + 1 }, (_, i) => `/f${i}.sor`)]
-    for (const [index, path] of paths.entries()) await openAnswered(path, index <= 1 ? [1] : [index + 10])
+    for (const [index, path] of paths.entries()) await openAnswered(path, keptLevels(index <= 1 ? 1 : index + 10))
     expect(files.summaryData.has('/f0.sor')).toBe(false)
     let changes = 0
     watch(() => files.duplicates, () => (changes += 1), { deep: true, flush: 'sync' })
     files.showTraces(['/f0.sor'])
-    await answer('get_summary', '/f0.sor', summary(1))
+    await answer('get_summary', '/f0.sor', { step: 1, levels: keptLevels(1) })
     expect(files.summaryData.has('/f0.sor')).toBe(true)
     expect(Object.fromEntries(files.duplicates)).toEqual({ '/f0.sor': '/a.sor' })
     expect(changes).toBe(0)

@@ -21,11 +21,13 @@ export type { OpenProgress } from './openQueue'
 export const FILES_IN_FLIGHT = 4
 
 /**
- * Traces held besides those shown and those fetched for a batch report: the most recently shown
- * or fetched, so that stepping back to a trace just seen draws it at once. A cable's 576 traces
- * held whole would take 180 MB of the page's memory for a duplicate mark each.
+ * The levels held besides the traces shown and those fetched for a batch report: the most
+ * recently shown or fetched traces, up to this many bytes, so that going back to a trace just
+ * seen, or to any trace of a folder of ordinary size, draws it without a fetch. A cable's 576
+ * traces held whole would take 180 MB of the page's memory for a duplicate mark each; this holds
+ * about a hundred of them.
  */
-export const SAMPLES_KEPT = 16
+export const SAMPLES_KEPT_BYTES = 32 * 2 ** 20
 
 // A folder's own name, also when given with a trailing slash; the root keeps its slash.
 function folderName(folder: string): string {
@@ -77,7 +79,7 @@ export const useFilesStore = defineStore('files', () => {
   // The traces the chart shows, and those fetched for a batch report: held for as long as the file.
   let shownTraces = new Set<string>()
   const batchTraces = new Set<string>()
-  // The traces held, least recently shown or fetched first; past SAMPLES_KEPT the first go.
+  // The traces held, least recently shown or fetched first; past SAMPLES_KEPT_BYTES the first go.
   const recentTraces = new Set<string>()
 
   const currentData = computed(() => (currentFile.value === null ? null : files.value.get(currentFile.value)))
@@ -223,10 +225,14 @@ export const useFilesStore = defineStore('files', () => {
   }
 
   function forgetOldTraces(): void {
-    const unbound = [...recentTraces].filter((path) => !shownTraces.has(path) && !batchTraces.has(path))
-    for (const path of unbound.slice(0, Math.max(0, unbound.length - SAMPLES_KEPT))) {
-      recentTraces.delete(path)
-      summaryData.value.delete(path)
+    const newestFirst = [...recentTraces].filter((path) => !shownTraces.has(path) && !batchTraces.has(path)).reverse()
+    let bytes = 0
+    for (const path of newestFirst) {
+      bytes += summaryData.value.get(path)?.levels.byteLength ?? 0
+      if (bytes > SAMPLES_KEPT_BYTES) {
+        recentTraces.delete(path)
+        summaryData.value.delete(path)
+      }
     }
   }
 

@@ -61,11 +61,14 @@ export const record = (wavelength = 13100) => ({ fixed_parameters: { actual_wave
 export const summary = (...levels: number[]) => ({ step: 1, levels: Float64Array.from(levels) })
 export const marker = (distance_m: number, tag = ''): Marker => ({ distance_m, tag, note: '', created_at: 0 })
 
+/** A trace of `count` levels, each `level`: large ones without spreading them into arguments. */
+export const filledSummary = (count: number, level: number) => ({ step: 1, levels: new Float64Array(count).fill(level) })
+
 /** Opens `path` and answers all four commands successfully. */
-export async function openAnswered(path: string, levels: number[] = [0], annotations: unknown = null) {
+export async function openAnswered(path: string, levels: number[] | Float64Array = [0], annotations: unknown = null) {
   useFilesStore().openFile(path)
   await answer('open_sorfile', path, path)
   await answer('get_sorfile', path, record())
-  await answer('get_summary', path, summary(...levels))
+  await answer('get_summary', path, Array.isArray(levels) ? summary(...levels) : { step: 1, levels })
   await answer('load_annotations', path, annotations)
 }
