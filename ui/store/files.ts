@@ -23,11 +23,11 @@ export const FILES_IN_FLIGHT = 4
 /**
  * The levels held besides the traces shown and those fetched for a batch report: the most
  * recently shown or fetched traces, up to this many bytes, so that going back to a trace just
- * seen, or to any trace of a folder of ordinary size, draws it without a fetch. A cable's 576
- * traces held whole would take 180 MB of the page's memory for a duplicate mark each; this holds
- * about a hundred of them.
+ * seen, or to any trace of a folder of ordinary size (100 traces of the corpus take 11 MiB), draws
+ * it without a fetch. A cable's 576 traces held whole would take 180 MB of the page's memory for
+ * a duplicate mark each; this holds about fifty of them.
  */
-export const SAMPLES_KEPT_BYTES = 32 * 2 ** 20
+export const SAMPLES_KEPT_BYTES = 16 * 2 ** 20
 
 // A folder's own name, also when given with a trailing slash; the root keeps its slash.
 function folderName(folder: string): string {
