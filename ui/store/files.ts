@@ -215,13 +215,18 @@ export const useFilesStore = defineStore('files', () => {
     shownTraces = new Set(paths)
     for (const path of paths) {
       if (summaryData.value.has(path)) {
-        recentTraces.delete(path)
-        recentTraces.add(path)
+        markRecent(path)
       } else if (samplesWaiting.delete(path) || (openFiles.value.has(path) && !samplesFetching.has(path))) {
         fetchSamples(path)
       }
     }
     forgetOldTraces()
+  }
+
+  // Moves `path` to the newest end of the traces held.
+  function markRecent(path: string): void {
+    recentTraces.delete(path)
+    recentTraces.add(path)
   }
 
   function forgetOldTraces(): void {
@@ -269,8 +274,7 @@ export const useFilesStore = defineStore('files', () => {
   // itself is held while it is among the recent ones (see forgetOldTraces).
   function keepSamples(path: string, samples: TraceSamples): void {
     summaryData.value.set(path, markRaw(samples))
-    recentTraces.delete(path)
-    recentTraces.add(path)
+    markRecent(path)
     forgetOldTraces()
     const fingerprint = traceFingerprint(samples)
     traceHashes.value.set(path, fingerprint)
